@@ -24,6 +24,14 @@ constexpr const char* kRoadGravel = "base/textures/road/gravel.bmp";    // grey 
 constexpr const char* kRoadDirt = "base/textures/road/dirt.bmp";        // rutted dirt track
 constexpr const char* kRoadSand = "base/textures/road/sand.bmp";        // sandy track
 constexpr const char* kRoadSnow = "base/textures/road/snow.bmp";        // packed snow track
+// Start/finish line across the road: black and white chequers, u across the
+// road (0..1 = one road width), v along it (0..1 = the line's 3-unit length).
+constexpr const char* kRoadStartLine = "base/textures/road/startline.bmp";
+
+// Tree types k = 0..8 (numbered textures 80 + 2k colour, 81 + 2k mask) as the
+// tracks use them: 0 broadleaf green tree, 1 tall dark pine, 2 birch, 3 round
+// green bush, 4 autumn tree (orange and red leaves), 5 snow-covered pine,
+// 6 palm, 7 dry desert shrub or cactus, 8 dead bare tree.
 
 // Cars. Paint k (1..12) is a 256 x 256 sheet: the body colour with a soft
 // top-to-bottom shade, panel lines and a stripe; it tiles in u.
