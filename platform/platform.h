@@ -9,6 +9,15 @@
 
 #include <cstdint>
 
+// ---- Backend --------------------------------------------------------------
+
+// Selects the fake backend (no display: scripted messages, recorded boxes and
+// cursor, a clock that moves only when driven; see platform/fake_platform.h)
+// or the SDL backend. The default is SDL unless the environment variable
+// TARNVELO_PLATFORM is "fake". Switch only while no window exists.
+void PlatUseFakeBackend(bool useFake);
+bool PlatUsingFakeBackend();
+
 // ---- Messages -------------------------------------------------------------
 
 enum PlatMessageId : uint32_t {
@@ -69,7 +78,8 @@ struct PlatWindowDesc {
     const char* title = "";
     int clientWidth = 640;
     int clientHeight = 480;
-    bool fullscreen = false;   // borderless full-screen window at the current display mode
+    bool fullscreen = false;   // full-screen window at the mode set by PlatSetDisplayMode
+                               // (the desktop's mode when none was set)
 };
 // Creates (hidden) a window with a client area of the given size; null on failure.
 PlatWindow* PlatCreateWindow(const PlatWindowDesc& desc);
@@ -79,6 +89,8 @@ bool PlatDestroyWindow(PlatWindow* window);
 void PlatShowWindow(PlatWindow* window);
 // Current client size in pixels.
 void PlatGetClientSize(PlatWindow* window, int* width, int* height);
+// The window's title ("" for a handle that is not a live window).
+const char* PlatGetWindowTitle(PlatWindow* window);
 
 // Switches the display to exactly width x height at colorBits; false when the
 // display has no such mode (SDL would otherwise pick the nearest one).
@@ -94,6 +106,9 @@ struct PlatPixelFormat {
 };
 // Chooses a pixel format for the window; false when none fits.
 bool PlatChoosePixelFormat(PlatWindow* window, const PlatPixelFormat& want);
+// Gives the window the chosen pixel format (before its context is created);
+// false when the window cannot take it.
+bool PlatSetPixelFormat(PlatWindow* window, const PlatPixelFormat& format);
 struct PlatGLContext;  // opaque GL context handle
 // Creates a compatibility-profile GL context for the window; null on failure.
 PlatGLContext* PlatCreateContext(PlatWindow* window);
@@ -133,6 +148,9 @@ bool PlatSetCursorPos(int x, int y);
 
 // ---- Clock ----------------------------------------------------------------
 
+// Ticks per second of the performance counter: fine enough for frame timing,
+// coarse enough that 32-bit differences span minutes.
+constexpr int64_t PLAT_CLOCK_FREQUENCY = 10000000;
 // High-resolution counter (monotonic) and its ticks per second.
 bool PlatQueryPerformanceCounter(int64_t* ticks);
 bool PlatQueryPerformanceFrequency(int64_t* ticksPerSecond);
