@@ -1,0 +1,94 @@
+// Three-dimensional models: the Model base class holding vertices, triangles,
+// meshes and materials, and Ms3dModel, which fills it from a MilkShape 3D file.
+#pragma once
+
+#include "graphics/textures.h"
+
+struct ModelVertex {
+    signed char boneId = 0;       // the file's bone index; read by nothing
+    float position[3] = {};       // x, y, z
+};
+
+struct ModelTriangle {
+    float normals[3][3] = {};     // one normal per corner
+    float s[3] = {};              // texture s per corner
+    float t[3] = {};              // texture t per corner, 1 - t of the file
+    int vertexIndices[3] = {};    // each < the model's vertexCount
+    int surfaceClass = 0;         // 0..3, written by ClassifySurfaces (0 until then)
+};
+
+struct ModelMesh {
+    int materialIndex = -1;           // index into materials; negative: no material
+    int triangleCount = 0;            // entries of triangleIndices
+    int* triangleIndices = nullptr;   // owned; each < the model's triangleCount
+};
+
+struct ModelMaterial {
+    float ambient[4] = {}, diffuse[4] = {}, specular[4] = {}, emissive[4] = {};
+    float shininess = 0;
+    float transparency = 0;       // decides drawing (> 0.1) and the surface class
+    unsigned textureId = 0;       // GL texture name from LoadTextures (0: none)
+    TgaImage image;               // used only by LoadTgaTextures
+    char* textureFile = nullptr;  // owned, zero-terminated (may be empty)
+};
+
+// One slot of the flattened triangle table.
+struct SortedTriangle {
+    int materialIndex = -1;
+    struct Corner {
+        float position[3];
+        float s, t;
+        float normal[3];
+    } corners[3] = {};
+    float centroid[3] = {};
+    float distance = 0;
+};
+
+constexpr int kMaxSortedTriangles = 5000;
+
+class Model {
+public:
+    Model();
+    // Releases everything the model owns, its GL textures included: the
+    // context that made them must be current.
+    virtual ~Model();
+    // Reads a model file; false (and the model empty) when it is not usable.
+    virtual bool Load(const char* fileName) = 0;
+
+    // One mipmapped BMP texture per material with a texture name (0 for none).
+    void LoadTextures();
+    // The same from TGA files (not used by the game).
+    void LoadTgaTextures();
+    // Draws every mesh whose material is visible (transparency > 0.1).
+    void Draw();
+    // Sets every listed triangle's surfaceClass from its mesh's material.
+    void ClassifySurfaces();
+    // Fills sortedTriangles in mesh order, at most kMaxSortedTriangles slots.
+    void BuildTriangleList();
+    // Frees the arrays and textures and sets the counts to 0.
+    void Release();
+
+    SortedTriangle sortedTriangles[kMaxSortedTriangles];
+    int sortedTriangleCount = 0;  // slots filled by BuildTriangleList
+    int meshCount = 0;
+    ModelMesh* meshes = nullptr;
+    int materialCount = 0;
+    ModelMaterial* materials = nullptr;
+    int triangleCount = 0;
+    ModelTriangle* triangles = nullptr;
+    int vertexCount = 0;
+    ModelVertex* vertices = nullptr;
+
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+};
+
+class Ms3dModel : public Model {
+public:
+    // Reads a MilkShape 3D file of version 3 or 4. A file that does not open,
+    // has another id or version, ends early or holds an index out of range is
+    // refused and leaves the model empty.
+    bool Load(const char* fileName) override;
+    // Parses a file already in memory, with the same rules.
+    bool LoadFromMemory(const unsigned char* bytes, unsigned long long size);
+};
