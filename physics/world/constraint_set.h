@@ -1,0 +1,68 @@
+// Joints and constraint sets as far as bodies and the world reference them:
+// a joint links two bodies through one list node in each body's joint list
+// and belongs to one constraint set, which groups the bodies that are solved
+// and put to sleep together. The joint solver builds on these records.
+#pragma once
+
+#include <cstdint>
+
+#include "ne_physics.h"
+
+struct TBodyBase;
+struct TRigidBody;
+struct TController;
+struct TConstraint;
+struct TWorld;
+
+// A joint's node in one body's joint list.
+struct TJointNode {
+    TConstraint* joint;  // the joint this node belongs to
+    TJointNode* next;    // next node of the body's joint list
+    TJointNode* prev;
+    int32_t spare;       // unused
+};
+
+// A body's node in its constraint set's body list (the body is the owner).
+struct TBodyNode {
+    TBodyBase* owner;
+    TBodyNode* next;
+    TBodyNode* prev;
+    uint8_t inList;      // 1 while linked into a set
+};
+
+struct TConstraint : public neConstraint {
+    TWorld* world;                 // the owning world
+    TController* controllerList;   // first joint controller
+    TRigidBody* bodyA;             // body A (rigid)
+    TBodyBase* bodyB;              // body B (rigid or animated) or null
+    TJointNode linkA;              // node in body A's joint list
+    TJointNode linkB;              // node in body B's joint list
+    int32_t enabled;               // non-zero while the joint acts
+    int32_t type;                  // 0 ball joint, 2 hinge
+    TConstraint* next;             // constraint set's joint list / pool free list
+    TConstraint* prev;
+    uint8_t inUse;                 // taken from the pool
+
+    // Clears the links (pool construction).
+    void Clear();
+};
+
+struct TConstraintSet {
+    TConstraint* firstJoint;   // the set's joints, linked through next/prev
+    TConstraint* lastJoint;
+    int32_t visited;           // joints updated in this sub-step
+    int32_t changes;           // 1 fresh or released; bit 0 on a joint joining; 2 after a body left
+    TBodyNode* firstBody;      // the set's bodies
+    TBodyNode* lastBody;
+    int32_t bodyCount;         // bodies in the list
+    TConstraintSet* next;      // world's active sets (pool used list) / free list
+    TConstraintSet* prev;
+    uint8_t inUse;             // taken from the pool
+
+    // Empty joint and body lists, state word 1.
+    void Clear();
+    // Unlinks a body's node from the body list.
+    void RemoveBody(TBodyNode* node);
+    // Unlinks a joint from the joint list.
+    void RemoveJoint(TConstraint* joint);
+};

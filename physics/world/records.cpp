@@ -1,0 +1,93 @@
+// Construction and list upkeep of the small engine records.
+#include <cstring>
+
+#include "physics/world/constraint_set.h"
+#include "physics/world/controller.h"
+#include "physics/world/resting_contact.h"
+#include "physics/world/sensor.h"
+#include "physics/world/stacking.h"
+
+void TSensor::Clear() {
+    linePos = lineVector = lineUnitVector = neMakeV3(0.0f, 0.0f, 0.0f);
+    lineLength = 0.0f;
+    userData = 0;
+    detectNormal = detectPoint = neMakeV3(0.0f, 0.0f, 0.0f);
+    detectDepth = 0.0f;
+    detectMaterial = 0;
+    detectBody = nullptr;
+    next = prev = nullptr;
+    inUse = 0;
+}
+
+void TController::Clear() {
+    period = countdown = 0;
+    callback = jointCallback = nullptr;
+    ownerJoint = nullptr;
+    ownerBody = nullptr;
+    force = torque = forceB = torqueB = neMakeV3(0.0f, 0.0f, 0.0f);
+    next = prev = nullptr;
+    inUse = 0;
+}
+
+void TConstraint::Clear() {
+    world = nullptr;
+    controllerList = nullptr;
+    bodyA = nullptr;
+    bodyB = nullptr;
+    linkA = TJointNode{this, nullptr, nullptr, 0};
+    linkB = TJointNode{this, nullptr, nullptr, 0};
+    enabled = 0;
+    type = 0;
+    next = prev = nullptr;
+    inUse = 0;
+}
+
+void TConstraintSet::Clear() {
+    firstJoint = lastJoint = nullptr;
+    visited = 0;
+    changes = 1;
+    firstBody = lastBody = nullptr;
+    bodyCount = 0;
+}
+
+void TConstraintSet::RemoveBody(TBodyNode* node) {
+    if (node->prev) node->prev->next = node->next;
+    else if (firstBody == node) firstBody = node->next;
+    if (node->next) node->next->prev = node->prev;
+    else if (lastBody == node) lastBody = node->prev;
+    node->next = node->prev = nullptr;
+    node->inList = 0;
+    --bodyCount;
+}
+
+void TConstraintSet::RemoveJoint(TConstraint* joint) {
+    if (joint->prev) joint->prev->next = joint->next;
+    else if (firstJoint == joint) firstJoint = joint->next;
+    if (joint->next) joint->next->prev = joint->prev;
+    else if (lastJoint == joint) lastJoint = joint->prev;
+    joint->next = joint->prev = nullptr;
+}
+
+void TStackIsland::Append(TStackElement* e) {
+    e->next = nullptr;
+    e->prev = last;
+    if (last) last->next = e;
+    else first = e;
+    last = e;
+    ++count;
+    e->island = this;
+}
+
+void TStackIsland::Remove(TStackElement* e) {
+    if (e->prev) e->prev->next = e->next;
+    else first = e->next;
+    if (e->next) e->next->prev = e->prev;
+    else last = e->prev;
+    e->next = e->prev = nullptr;
+    --count;
+    e->island = nullptr;
+}
+
+void TRestingContactCache::Clear() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}

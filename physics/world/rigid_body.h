@@ -1,0 +1,136 @@
+// TRigidBody: a dynamic body (also a rigid particle) with mass, inertia,
+// momenta, forces, damping, body controllers and the rest state that lets
+// it sleep; the integration the world step runs for every awake body.
+#pragma once
+
+#include <cstdint>
+
+#include "physics/world/animated_body.h"
+#include "physics/world/body_base.h"
+#include "physics/world/controller.h"
+#include "physics/world/resting_contact.h"
+
+struct TStackElement;
+
+// The kinematic state.
+struct TRigidBodyState {
+    neQuaternion orientation;   // unit quaternion
+    neV3 angularMomentum;       // L, world axes
+    neTransform transform;      // rot: rotation from orientation; pos: position
+};
+
+struct TRigidBody : public neRigidBody, public TBodyBase {
+    float mass;                 // > 0
+    float inverseMass;          // 1 / mass
+    neM3 inverseInertiaBody;    // inverse inertia tensor, body axes
+    neM3 inertiaBody;           // inertia tensor, body axes
+    neV3 userForce;             // caller's force, every sub-step
+    neV3 userTorque;            // caller's torque
+    int32_t restState;          // 0 awake, 1 idle
+    int32_t gravityEnabled;     // gravity acts on the body
+    neV3 gravityForce;          // mass * gravity for the next sub-step
+    neV3 controllerForce;       // controllers' forces for the next sub-step
+    neV3 controllerTorque;      // their torques
+    neV3 totalTorque;           // accumulated torque of this sub-step
+    neV3 totalForce;            // accumulated force of this sub-step
+    neV3 acceleration;          // inverseMass * totalForce of the last preparation
+    float linearDamping;        // velocity *= (1 - linearDamping) each sub-step
+    float angularDamping;       // angular momentum *= (1 - angularDamping)
+    int32_t stateIndex;         // always 0
+    TRigidBodyState state;
+    neV3 velocity;
+    neV3 angularVelocity;       // omega
+    neQuaternion orientationRate;  // 0.5 (omega, 0) * orientation
+    neM3 worldInverseInertia;   // R * inverseInertiaBody * R^T
+    int32_t stillCount;         // stillness counter of the rest tests; 0 on waking
+    TStackElement* stackElement;   // the body's stacking element, or null
+    int32_t pushedLastStep;     // pushed out of a penetration in the previous sub-step
+    int32_t pushed;             // pushed in this sub-step
+    TController* controllerList;   // first body controller
+    TController* controllerCursor; // iteration cursor
+    TRestingContactCache* restingContacts;  // points at restingCache
+    TRestingContactCache restingCache;
+    int32_t particle;           // 1 for a rigid particle
+    neV3 correctionShift;       // accumulated position correction
+    neV3 correctionTurn;        // accumulated rotation correction
+    int32_t correctionShiftCount;
+    int32_t correctionTurnCount;
+    int32_t stackQueueArmed;    // set each sub-step before the rest tests
+    neV3 linearImpulseSum;      // impulses gathered during the solver's push pass
+    neV3 angularImpulseSum;
+    int32_t linearImpulseCount;
+    int32_t angularImpulseCount;
+    neV3 velocityChangeHistory[10];  // dt * acceleration at slot (stepCount mod 10)
+    float sleepingThreshold;    // rest pose threshold
+    neV3 restPosePosition;      // pose recorded by RecordRestPose
+    neQuaternion restPoseOrientation;
+    neV3 restPoseVelocity;
+    neV3 restPoseAngularVelocity;
+    int32_t stepsSinceRestPose; // sub-steps since the pose was recorded
+    TRigidBody* next;           // world body list / pool free list
+    TRigidBody* prev;
+    uint8_t inUse;              // taken from the pool
+
+    // Position and orientation accessors.
+    neV3& Position() { return state.transform.pos; }
+    neM3& Rotation() { return state.transform.rot; }
+
+    // Reset values: mass 1, identity pose, awake, no geometry.
+    void Reset();
+    // Returns geometries, sensors, joints and controllers; leaves the
+    // constraint set and the stack.
+    void Release();
+    // A controller called every period + 1 sub-steps; null with a message
+    // when the controller pool is exhausted.
+    TController* AddController(neControllerCallback* callback, int32_t period);
+    void BeginIterateController() { controllerCursor = controllerList; }
+    TController* GetNextController();
+    void GravityEnable(int32_t on) { gravityEnabled = on; }
+    void SetAngularMomentum(const neV3& L);
+    // Orientation normalised; rotation, world inverse inertia, angular
+    // velocity and orientation rate recomputed.
+    void UpdateDerived();
+    // Force preparation of a sub-step: forces to acceleration and velocity,
+    // then the midpoint angular step.
+    void PrepareStep(float dt);
+    void IntegrateAngular(const neV3& torque, float dt);
+    // Moves the body by the velocities the solver left.
+    void AdvancePosition(float dt);
+    // Gravity and controller forces of the next sub-step.
+    void ApplyGravityAndControllers();
+    // World box from the current pose.
+    void UpdateAABB();
+    // Velocity of the point at arm r from the body position.
+    void VelocityAtPoint(neV3& out, const neV3& r) const;
+    void WakeUp();
+    void RecordRestPose();
+    void BecomeIdle();
+    void ZeroMotion();
+    void WakeUpAllJoined();
+    // Impulse J at arm r; mode 2 during the solver's push pass only gathers it.
+    void ApplyCollisionImpulse(const neV3& J, const neV3& r, int32_t mode);
+    void ApplyAveragedLinearImpulse();
+    void ApplyAveragedAngularImpulse();
+    // Records a support in the resting cache.
+    void AddRestingContact(const TRestingContact& s);
+    // True when a joint links this body and the other.
+    bool IsConstraintNeighbour(const TBodyBase* other) const;
+    void ReplaceAngularMomentumComponent(const neV3& a, const neV3& n);
+    // Mass and inertia from the geometries and their material densities.
+    void UpdateMassAndInertia();
+    // Sets the mass; a mass that is zero, negative or not finite is ignored.
+    void SetMass(float m);
+    // Sets the body-axes inertia tensor; a singular one keeps the previous inverse.
+    void SetInertiaTensor(const neM3& I);
+
+    // Rest tests that the step runs.
+    void CheckRest();
+    int32_t CheckLowEnergyRest();
+    int32_t TestBalance();
+};
+
+// Velocity of a point on any body: zero for an animated body.
+void VelocityAtPoint(const TBodyBase* body, neV3& out, const neV3& r);
+
+// Rotation q taking unit a to unit b (half turn about `axis` when opposite).
+void neRotationBetween(neQuaternion& q, const neV3& a, const neV3& b, const neV3& axis);
