@@ -1,0 +1,116 @@
+// The game's effects and music objects loaded from a base/ folder.
+#include "audio_fixtures.h"
+
+#include "shell/game_sounds.h"
+
+#include <AL/al.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class GameSoundsTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldDir = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ReleaseGameSounds();
+        EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        AudioTest::TearDown();
+    }
+    std::string oldDir;
+};
+
+struct Effect {
+    SoundSource* fx;
+    const char* file;
+    bool loops;
+};
+
+std::vector<Effect> Effects() {
+    return {{&g_sndEngine[0], "en1.wav", true},    {&g_sndEngine[1], "en2.wav", true},
+            {&g_sndEngine[2], "en3.wav", true},    {&g_sndEngine[3], "en4.wav", true},
+            {&g_sndRain, "rain.wav", true},        {&g_sndCrash[0], "cr0.wav", false},
+            {&g_sndCrash[1], "cr1.wav", false},    {&g_sndCrash[2], "cr2.wav", false},
+            {&g_sndCrash[3], "cr3.wav", false},    {&g_sndSkid, "st1.wav", true},
+            {&g_sndWaypoint, "point.wav", false},  {&g_sndEnginePass, "en_pass.wav", true},
+            {&g_sndGear, "gear.wav", false},       {&g_sndMenuClick, "menu1.wav", false},
+            {&g_sndMenuHover, "menu2.wav", false}};
+}
+
+TEST_F(GameSoundsTest, LoadsTheFifteenEffectsInOrderAndOpensTheFiveStreams) {
+    std::filesystem::create_directories("base/sound");
+    std::filesystem::create_directories("base/music");
+    // Each effect gets its own length, so its buffer tells which file it holds.
+    int frames = 100;
+    for (const Effect& e : Effects()) {
+        WavSpec spec;
+        spec.frames = frames++;
+        spec.fileLoops = !e.loops;
+        ASSERT_TRUE(WriteWav(std::string("base/sound/") + e.file, spec));
+    }
+    for (const char* name : {"menu", "1", "2", "3", "4"}) {
+        ASSERT_TRUE(WriteOgg(std::string("base/music/") + name + ".ogg", 22050, 2, 0.2));
+    }
+
+    LoadGameSounds();
+
+    frames = 100;
+    ALuint previousSource = 0;
+    for (const Effect& e : Effects()) {
+        SCOPED_TRACE(e.file);
+        ASSERT_NE(e.fx->sourceId, 0u);
+        EXPECT_GT(e.fx->sourceId, previousSource) << "loaded in the start-up order";
+        previousSource = e.fx->sourceId;
+        ALint looping = -1, size = -1;
+        alGetSourcei(e.fx->sourceId, AL_LOOPING, &looping);
+        alGetBufferi(e.fx->bufferId, AL_SIZE, &size);
+        EXPECT_EQ(looping, e.loops ? AL_TRUE : AL_FALSE);
+        EXPECT_EQ(size, 2 * frames++);
+    }
+    for (Sound* music : {&g_menuMusic, &g_raceMusic[0], &g_raceMusic[1], &g_raceMusic[2], &g_raceMusic[3]}) {
+        EXPECT_TRUE(music->IsOpen());
+        EXPECT_TRUE(music->IsStreamed());
+        EXPECT_TRUE(music->loop);
+        ALint state = 0;
+        alGetSourcei(music->sourceId, AL_SOURCE_STATE, &state);
+        EXPECT_EQ(state, AL_INITIAL) << "nothing plays before the loading sequence ends";
+    }
+    for (int i = 4; i < 11; ++i) EXPECT_FALSE(g_raceMusic[i].IsOpen());
+
+    const ALuint engineSource = g_sndEngine[0].sourceId;
+    const ALuint menuSource = g_menuMusic.sourceId;
+    ReleaseGameSounds();
+    for (const Effect& e : Effects()) EXPECT_EQ(e.fx->sourceId, 0u) << e.file;
+    EXPECT_FALSE(alIsSource(engineSource));
+    EXPECT_FALSE(alIsSource(menuSource));
+    EXPECT_FALSE(g_menuMusic.IsOpen());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(GameSoundsTest, MissingContentLeavesEverySoundInertAndSays15Lines) {
+    testing::internal::CaptureStderr();
+    LoadGameSounds();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 15) << err;
+    for (const Effect& e : Effects()) {
+        e.fx->Play();
+        EXPECT_FALSE(e.fx->IsPlaying());
+    }
+    g_menuMusic.Play();
+    g_menuMusic.Update();
+    g_raceMusic[g_raceMusicIndex].Rewind();
+    g_raceMusic[g_raceMusicIndex].Play();
+    EXPECT_FALSE(g_menuMusic.IsOpen());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
