@@ -2,12 +2,15 @@
 // recorded message boxes, and WAV and Ogg Vorbis files made on the spot.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "audio_files.h"
 
 #include <AL/alc.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 struct RecordedBox {
     std::string text;
@@ -32,28 +35,7 @@ protected:
     std::string dir;
 };
 
-struct WavSpec {
-    int rate = 22050;
-    int channels = 1;
-    int bits = 16;
-    int frames = 2205;
-    bool fileLoops = false;  // adds a sampler chunk with one loop over the whole data
-};
-// Writes a WAV file of a sine tone; false on failure.
-bool WriteWav(const std::string& path, const WavSpec& spec);
-
-// Writes an Ogg Vorbis file of a sine tone (quality 0.1); false on failure.
-bool WriteOgg(const std::string& path, int rate, int channels, double seconds);
-
-// Writes raw bytes to a file; false on failure.
-bool WriteBytes(const std::string& path, const std::string& bytes);
-
 // Polls cond every 10 ms for up to seconds; true when it became true.
-template <typename Cond>
-bool WaitFor(double seconds, Cond cond);
-
-#include <chrono>
-#include <thread>
 template <typename Cond>
 bool WaitFor(double seconds, Cond cond) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
