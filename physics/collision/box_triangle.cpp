@@ -1,0 +1,387 @@
+// Box against terrain triangles: a 13-axis separating-axis test (triangle
+// normal, three box axes, nine box-axis x triangle-edge products) for
+// ordinary triangles, and a vertical drop of the box's corners for
+// triangles marked as height triangles (flag 1). A is the box, B the
+// triangle; normals point from the triangle towards the box.
+#include "physics/collision/narrow_phase.h"
+
+#include "ne_physics.h"
+#include "physics/collision/convex.h"
+#include "physics/solver/contact_record.h"
+
+namespace {
+
+inline float SignOf(float v) { return v > 0.0f ? 1.0f : -1.0f; }
+
+inline bool AllBelow(const neV3& v, float eps) {
+    return neAbs(v.x) < eps && neAbs(v.y) < eps && neAbs(v.z) < eps;
+}
+
+inline bool IsZeroVector(const neV3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// Below this |n.y| a height triangle stands too steeply to be met from above.
+constexpr float kSteepHeightTriangle = 1.0e-3f;
+
+}  // namespace
+
+void SetUpTestTriangle(TTestTriangle& tri, const neV3& t0, const neV3& t1, const neV3& t2) {
+    tri.vertex[0] = t0;
+    tri.vertex[1] = t1;
+    tri.vertex[2] = t2;
+    tri.edge[0] = t1 - t0;
+    tri.edge[1] = t2 - t1;
+    tri.edge[2] = t0 - t2;
+    tri.normal = tri.edge[0].Cross(tri.edge[1]);
+    tri.normal.Normalize();
+    tri.d = tri.normal.Dot(t0);
+}
+
+bool BoxFaceAxisTest(const TTestBox& box, TContactCandidate& e, const TTestTriangle& t, int k) {
+    const neV3& a = box.transform->rot[k];
+    float p[3] = {a.Dot(t.vertex[0]), a.Dot(t.vertex[1]), a.Dot(t.vertex[2])};
+    int lo = 0, hi = 0;
+    if (p[1] < p[0])
+        lo = 1;
+    else if (p[1] > p[0])
+        hi = 1;
+    if (p[2] < p[lo])
+        lo = 2;
+    else if (p[2] > p[hi])
+        hi = 2;
+
+    float q = a.Dot(box.transform->pos);
+    float ek = box.extents[k];
+    if (p[lo] >= q + ek || p[hi] <= q - ek) return false;
+
+    float d1 = (q + ek) - p[lo];
+    float d2 = p[hi] - (q - ek);
+    neV3 normal;
+    float depth;
+    int vertex;
+    if (d1 < d2) {
+        normal = -a;
+        depth = d1;
+        vertex = lo;
+    } else {
+        normal = a;
+        depth = d2;
+        vertex = hi;
+    }
+    if (depth >= e.depth) return true;
+    e.depth = depth;
+    e.valid = 1;
+    e.pointA = t.vertex[vertex];
+    e.pointB = t.vertex[vertex] + normal * depth;
+    e.normal = normal;
+    return true;
+}
+
+bool BoxEdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTriangle& t, int i, int j) {
+    neV3 u = t.edge[j];
+    u.Normalize();
+    if (AllBelow(u, 1.0e-6f)) return true;
+    neV3 m = box.transform->rot[i].Cross(u);
+    if (AllBelow(m, 1.0e-6f)) return true;
+    neV3 n = m;
+    n.Normalize();
+    if (AllBelow(n, 1.0e-6f)) return true;
+
+    const neV3& centre = box.transform->pos;
+    const neV3& h1 = box.halfAxes[(i + 1) % 3];
+    const neV3& h2 = box.halfAxes[(i + 2) % 3];
+    float q = n.Dot(centre);
+    float r1 = n.Dot(h1);
+    float r2 = n.Dot(h2);
+    float sigma1 = r1 >= 0.0f ? 1.0f : -1.0f;
+    float sigma2 = r2 >= 0.0f ? 1.0f : -1.0f;
+    float boxMax = q + neAbs(r1) + neAbs(r2);
+    float boxMin = q - neAbs(r1) - neAbs(r2);
+
+    float pj = n.Dot(t.vertex[j]);
+    float pk = n.Dot(t.vertex[(j + 2) % 3]);
+    float triMin, triMax;
+    if (pj < pk) {
+        triMin = pj;
+        triMax = pk;
+    } else {
+        triMin = pk;
+        triMax = pj;
+    }
+    if (!(triMin < boxMax && triMax > boxMin)) return false;
+
+    neV3 normal, p;
+    float depth;
+    if (triMin == pj) {
+        // The edge lies at the triangle's low end: the box meets it from below.
+        normal = -n;
+        depth = boxMax - triMin;
+        p = centre + h2 * sigma2 + h1 * sigma1;
+    } else {
+        normal = n;
+        depth = triMax - boxMin;
+        p = centre - h1 * sigma1 - h2 * sigma2;
+    }
+    if (depth >= f.depth) return true;
+    f.valid = 1;
+    f.depth = depth;
+    f.pointA = p;
+    f.pointB = p;
+    f.normal = normal;
+    f.edgeA[0] = p + box.halfAxes[i];
+    f.edgeA[1] = p - box.halfAxes[i];
+    f.edgeB[0] = t.vertex[j];
+    f.edgeB[1] = t.vertex[(j + 1) % 3];
+    return true;
+}
+
+bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t) {
+    c.depth = 100000.0f;
+    c.valid = 0;
+    c.edgeContact = 0;
+
+    // A degenerate triangle has no plane to separate or push along.
+    if (IsZeroVector(t.normal)) return false;
+
+    // The triangle's normal, turned towards the box centre.
+    const neV3& centre = box.transform->pos;
+    float dist = t.normal.Dot(centre) - t.d;
+    neV3 m;
+    if (dist < 0.0f) {
+        m = -t.normal;
+    } else {
+        m = t.normal;
+        dist = -dist;
+    }
+    float s0 = m.Dot(box.halfAxes[0]);
+    float s1 = m.Dot(box.halfAxes[1]);
+    float s2 = m.Dot(box.halfAxes[2]);
+    float depth = neAbs(s0) + neAbs(s1) + neAbs(s2) + dist;
+    neV3 p = centre - box.halfAxes[0] * SignOf(s0) - box.halfAxes[1] * SignOf(s1) - box.halfAxes[2] * SignOf(s2);
+    if (depth < 0.0f) return false;
+    if (depth < 100000.0f) {
+        c.pointA = p;
+        c.pointB = p + m * depth;
+        c.normal = m;
+        c.depth = depth;
+        c.valid = 1;
+    }
+
+    // The box's own axes.
+    TContactCandidate faces;
+    faces.valid = 0;
+    faces.edgeContact = 0;
+    faces.depth = c.depth;
+    for (int k = 0; k < 3; ++k)
+        if (!BoxFaceAxisTest(box, faces, t, k)) return false;
+    if (faces.valid) c = faces;
+
+    // Box axis x triangle edge.
+    TContactCandidate edges;
+    edges.valid = 0;
+    edges.edgeContact = 0;
+    edges.depth = c.depth;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!BoxEdgeAxisTest(box, edges, t, i, j)) return false;
+
+    if (edges.valid) {
+        TContactCandidate closest;
+        closest.valid = 0;
+        if (EdgeEdgeClosestPoints(edges, closest) == 1) {
+            c.edgeContact = 1;
+            c.pointA = closest.pointA;
+            c.pointB = closest.pointB;
+            c.depth = edges.depth;
+            c.normal = edges.normal;
+            return true;
+        }
+    }
+    return c.valid != 0;
+}
+
+bool BoxHeightTriangleTest(TTestBox& box, TContactCandidate& c, const TTestTriangle& t) {
+    // The surface is met from above: its normal is turned upwards, and a
+    // triangle that stands (nearly) vertically has no height to drop onto.
+    neV3 n = t.normal;
+    float d = t.d;
+    if (n.y < 0.0f) {
+        n = -n;
+        d = -d;
+    }
+    if (!(n.y >= kSteepHeightTriangle)) return false;
+
+    if (!box.cornersValid) ComputeBoxCorners(box);
+    const neV3* T = t.vertex;
+    const neV3* E = t.edge;
+    float best = 0.0f;
+    bool found = false;
+    for (int k = 0; k < 8; ++k) {
+        const neV3& P = box.corners[k];
+        // Inside the triangle's outline seen from above (zero counts as inside).
+        float a = (P.z - T[0].z) * E[2].x - (P.x - T[0].x) * E[2].z;
+        float b = (P.z - T[1].z) * E[1].x - (P.x - T[1].x) * E[1].z;
+        float g = (P.z - T[0].z) * E[0].x - (P.x - T[0].x) * E[0].z;
+        if (a * b < 0.0f || a * g < 0.0f || b * g < 0.0f) continue;
+
+        float y = (d - n.x * P.x - n.z * P.z) / n.y;
+        float depth = y - P.y;
+        if (depth > best) {
+            c.depth = depth;
+            c.pointA = P;
+            c.pointB = neMakeV3(P.x, y, P.z);
+            c.valid = 1;
+            c.edgeContact = 0;
+            c.normal = n;
+            best = depth;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
+                          const neTerrainTriangle* triangles, const neV3* vertices,
+                          TContactCandidate& best, int32_t& material) {
+    // Two slots: the best so far and the one being worked on; they exchange
+    // roles instead of being copied.
+    TContactCandidate slots[2];
+    TContactCandidate* bestSlot = &slots[0];
+    TContactCandidate* work = &slots[1];
+    bestSlot->depth = -1.0e6f;
+    bestSlot->valid = 0;
+    bestSlot->edgeContact = 0;
+    work->depth = 1.0e6f;
+    work->valid = 0;
+    work->edgeContact = 0;
+
+    for (int32_t n = 0; n < count; ++n) {
+        const neTerrainTriangle& tri = triangles[indices[n]];
+        TTestTriangle t;
+        SetUpTestTriangle(t, vertices[tri.indices[0]], vertices[tri.indices[1]], vertices[tri.indices[2]]);
+        bool hit;
+        if (tri.flag == 0)
+            hit = BoxTriangleSat(box, *work, t);
+        else if (tri.flag == 1)
+            hit = BoxHeightTriangleTest(box, *work, t);
+        else
+            continue;
+        if (hit && work->depth > bestSlot->depth) {
+            TContactCandidate* swap = bestSlot;
+            bestSlot = work;
+            work = swap;
+            material = tri.materialID;
+        }
+    }
+    if (!bestSlot->valid) return false;
+    best = *bestSlot;
+    return true;
+}
+
+void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
+                     const TConvex& triangle, const neTransform& triTrans) {
+    TTestBox testBox;
+    SetUpTestBox(testBox, &box, boxTrans, box.boxHalf);
+    const int32_t* idx = triangle.triangleIndex;
+    const neV3* verts = triangle.vertices;
+    TTestTriangle t;
+    SetUpTestTriangle(t, triTrans * verts[idx[0]], triTrans * verts[idx[1]], triTrans * verts[idx[2]]);
+
+    TContactCandidate c;
+    if (!BoxTriangleSat(testBox, c, t)) {
+        rec.touching = 0;
+        return;
+    }
+    rec.touching = 1;
+    rec.depth = c.depth;
+    rec.frame[2] = c.normal;
+    if (c.edgeContact) {
+        rec.pointA = c.pointA;
+        rec.pointB = c.pointB;
+    } else {
+        rec.pointA = c.pointA;
+        rec.pointB = c.pointA;
+    }
+    rec.materialB = triangle.materialIndex;
+}
+
+void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
+                         const TConvex& list) {
+    TTestBox testBox;
+    SetUpTestBox(testBox, &box, boxTrans, box.boxHalf);
+    TContactCandidate best;
+    int32_t material = 0;
+    const TGrowableArray<int32_t>* indices = list.listCandidates;
+    const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
+    if (!indices || !triangles ||
+        !BoxTriangleArrayTest(testBox, indices->base, indices->count, triangles->base, list.vertices, best,
+                              material)) {
+        rec.touching = 0;
+        return;
+    }
+    rec.touching = 1;
+    rec.depth = best.depth;
+    rec.frame[2] = best.normal;
+    rec.pointA = best.pointA;
+    rec.pointB = best.pointB;
+    rec.materialB = material;
+}
+
+int32_t TriangleRegion(const TTestTriangle& t, const neV3& p) {
+    const neV3& n = t.normal;
+    float ax = neAbs(n.x), ay = neAbs(n.y), az = neAbs(n.z);
+    int axis;
+    if (ay > az)
+        axis = ay > ax ? 1 : 0;
+    else
+        axis = ax >= az ? 0 : 2;
+    static const int kU[3] = {1, 2, 0};  // (Y, Z) for X, (Z, X) for Y, (X, Y) for Z
+    static const int kW[3] = {2, 0, 1};
+    int ui = kU[axis], wi = kW[axis];
+
+    auto side = [&](const neV3& a, const neV3& b) {
+        return (a[wi] - p[wi]) * (a[ui] - b[ui]) + (p[ui] - a[ui]) * (a[wi] - b[wi]);
+    };
+    bool s01 = side(t.vertex[0], t.vertex[1]) > 0.0f;
+    bool s12 = side(t.vertex[1], t.vertex[2]) > 0.0f;
+    bool s20 = side(t.vertex[2], t.vertex[0]) > 0.0f;
+    if ((s01 && s12 && s20) || (!s01 && !s12 && !s20)) return -1;
+
+    int code;
+    if (!s01 && s12 && !s20)
+        code = 0;
+    else if (!s01 && s12 && s20)
+        code = 1;
+    else if (!s01 && !s12 && s20)
+        code = 2;
+    else if (s01 && !s12 && s20)
+        code = 3;
+    else if (s01 && !s12 && !s20)
+        code = 4;
+    else
+        code = 5;  // (yes, yes, no)
+    if (!(n[axis] > 0.0f)) code = (code + 3) % 6;
+    return code;
+}
+
+void ComputeEdgeNormals(TTestTriangle& t) {
+    for (int k = 0; k < 3; ++k) {
+        neV3 en = t.normal.Cross(t.edge[k]);
+        en.Normalize();
+        if ((t.vertex[(k + 2) % 3] - t.vertex[k]).Dot(en) > 0.0f) en = -en;
+        t.edgeNormal[k] = en;
+    }
+    for (int k = 0; k < 3; ++k) {
+        neV3 vn = t.edgeNormal[k] + t.edgeNormal[(k + 2) % 3];
+        vn.Normalize();
+        t.vertexNormal[k] = vn;
+    }
+}
+
+void TransformTriangle(TTestTriangle& out, const TTestTriangle& src, const neTransform& trans) {
+    for (int k = 0; k < 3; ++k) out.vertex[k] = trans * src.vertex[k];
+    out.edge[0] = out.vertex[1] - out.vertex[0];
+    out.edge[1] = out.vertex[2] - out.vertex[1];
+    out.edge[2] = out.vertex[0] - out.vertex[2];
+    out.normal = trans.rot * src.normal;
+    out.d = out.normal.Dot(out.vertex[0]);
+}

@@ -1,0 +1,167 @@
+// Body pairs and the dispatch of primitive pairs to their tests.
+#include "physics/collision/narrow_phase.h"
+
+#include "physics/collision/convex.h"
+#include "physics/solver/contact_record.h"
+#include "physics/world/body_base.h"
+
+namespace {
+
+// Geometries of a side whose fit against the other side's bounding box is
+// remembered; further ones are simply tested (the bounding filter only saves
+// work, it never changes the winner).
+constexpr int kFilterSlots = 100;
+
+// A geometry's world frame: the body transform times its placement. A
+// triangle list's vertices are world positions already.
+neTransform WorldFrameOf(const TConvex& g, const neTransform& body) {
+    if (g.kind == PrimitiveTriangleList) return body;
+    return body * g.localTransform;
+}
+
+}  // namespace
+
+TCollisionSide BodySide(const TBodyBase& body, const neTransform& transform) {
+    TCollisionSide s;
+    s.bounding = &body.bounding;
+    s.firstGeometry = body.geometryList;
+    s.geometryCount = body.geometryCount;
+    s.transform = &transform;
+    return s;
+}
+
+TCollisionSide PrimitiveSide(const TConvex& primitive, const neTransform& transform) {
+    TCollisionSide s;
+    s.bounding = &primitive;
+    s.firstGeometry = &primitive;
+    s.geometryCount = 1;
+    s.transform = &transform;
+    return s;
+}
+
+void CollidePrimitives(TContactRecord& rec, const TConvex& a, const neTransform& transA, const TConvex& b,
+                       const neTransform& transB) {
+    rec.touching = 0;
+    if (a.kind != PrimitiveBox) return;  // only boxes meet other primitives so far
+    switch (b.kind) {
+    case PrimitiveTriangle:
+        BoxTriangleTest(rec, a, transA, b, transB);
+        break;
+    case PrimitiveBox: {
+        TTestBox boxA, boxB;
+        SetUpTestBox(boxA, &a, transA, a.boxHalf);
+        SetUpTestBox(boxB, &b, transB, b.boxHalf);
+        TContactCandidate c;
+        if (BoxBoxTest(boxA, c, boxB)) {
+            rec.touching = 1;
+            rec.depth = c.depth;
+            rec.frame[2] = c.normal;
+            rec.pointA = c.pointA;
+            rec.pointB = c.pointB;
+        }
+        break;
+    }
+    case PrimitiveTriangleList:
+        BoxTriangleListTest(rec, a, transA, b);
+        break;
+    default:
+        break;
+    }
+}
+
+void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisionSide& b) {
+    out.touching = 0;
+    const int32_t nA = a.geometryCount;
+    const int32_t nB = b.geometryCount;
+    if (nA == 0 || nB == 0 || !a.firstGeometry || !b.firstGeometry) return;
+
+    const neTransform& bodyA = *a.transform;
+    const neTransform& bodyB = *b.transform;
+
+    // Two working records: the best so far and the one being filled. They
+    // exchange roles instead of being copied.
+    TContactRecord records[2];
+    TContactRecord* best = &records[0];
+    TContactRecord* work = &records[1];
+    const TConvex* bestA = nullptr;
+    const TConvex* bestB = nullptr;
+
+    if (nA == 1 && nB == 1) {
+        const TConvex& gA = *a.firstGeometry;
+        const TConvex& gB = *b.firstGeometry;
+        neTransform tA = WorldFrameOf(gA, bodyA);
+        neTransform tB = WorldFrameOf(gB, bodyB);
+        CollidePrimitives(*best, gA, tA, gB, tB);
+        if (!best->touching) return;
+        bestA = &gA;
+        bestB = &gB;
+    } else {
+        neTransform boundA = WorldFrameOf(*a.bounding, bodyA);
+        neTransform boundB = WorldFrameOf(*b.bounding, bodyB);
+        CollidePrimitives(*work, *a.bounding, boundA, *b.bounding, boundB);
+        if (!work->touching) return;
+
+        best->depth = 0.0f;
+        best->touching = 0;
+        auto consider = [&](const TConvex& gA, const neTransform& tA, const TConvex& gB, const neTransform& tB) {
+            CollidePrimitives(*work, gA, tA, gB, tB);
+            if (work->touching && work->depth > best->depth) {
+                TContactRecord* swap = best;
+                best = work;
+                work = swap;
+                bestA = &gA;
+                bestB = &gB;
+            }
+        };
+
+        if (nA == 1) {
+            const TConvex& gA = *a.firstGeometry;
+            neTransform tA = WorldFrameOf(gA, bodyA);
+            for (const TConvex* gB = b.firstGeometry; gB; gB = gB->next)
+                consider(gA, tA, *gB, WorldFrameOf(*gB, bodyB));
+        } else if (nB == 1) {
+            const TConvex& gB = *b.firstGeometry;
+            neTransform tB = WorldFrameOf(gB, bodyB);
+            for (const TConvex* gA = a.firstGeometry; gA; gA = gA->next)
+                consider(*gA, WorldFrameOf(*gA, bodyA), gB, tB);
+        } else {
+            // Keep only the geometries that reach into the other body's box.
+            bool passA[kFilterSlots];
+            bool passB[kFilterSlots];
+            int i = 0;
+            for (const TConvex* gA = a.firstGeometry; gA && i < kFilterSlots; gA = gA->next, ++i) {
+                CollidePrimitives(*work, *gA, WorldFrameOf(*gA, bodyA), *b.bounding, boundB);
+                passA[i] = work->touching != 0;
+            }
+            i = 0;
+            for (const TConvex* gB = b.firstGeometry; gB && i < kFilterSlots; gB = gB->next, ++i) {
+                CollidePrimitives(*work, *a.bounding, boundA, *gB, WorldFrameOf(*gB, bodyB));
+                passB[i] = work->touching != 0;
+            }
+            i = 0;
+            for (const TConvex* gA = a.firstGeometry; gA; gA = gA->next, ++i) {
+                if (i < kFilterSlots && !passA[i]) continue;
+                neTransform tA = WorldFrameOf(*gA, bodyA);
+                int k = 0;
+                for (const TConvex* gB = b.firstGeometry; gB; gB = gB->next, ++k) {
+                    if (k < kFilterSlots && !passB[k]) continue;
+                    consider(*gA, tA, *gB, WorldFrameOf(*gB, bodyB));
+                }
+            }
+        }
+        if (!best->touching) return;
+    }
+
+    out = *best;
+    out.geometryA = bestA;
+    out.geometryB = bestB;
+    out.worldPointA = out.pointA;
+    out.worldPointB = out.pointB;
+    out.pointA -= bodyA.pos;
+    out.pointB -= bodyB.pos;
+    out.vectorA = bodyA.rot.Transpose() * out.pointA;
+    out.vectorB = bodyB.rot.Transpose() * out.pointB;
+    out.materialA = bestA->materialIndex;
+    if (bestB->kind != PrimitiveTriangle && bestB->kind != PrimitiveTriangleList)
+        out.materialB = bestB->materialIndex;
+}

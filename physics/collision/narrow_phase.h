@@ -1,0 +1,137 @@
+// Narrow phase: turns two bodies (or a body and the terrain triangles under
+// it) into at most one contact, the deepest. The box-box and box-triangle
+// tests are separating-axis tests; their scratch records are declared here
+// so that every pair test shares them.
+//
+// Contact conventions: A is the first primitive, B the second; the normal is
+// a unit vector from B towards A; the depth is positive on contact; a test
+// that finds nothing leaves `touching` 0; of several candidates the deepest
+// wins, of equally deep ones the first found.
+#pragma once
+
+#include <cstdint>
+
+#include "math/ne_math.h"
+
+struct TConvex;
+struct TContactRecord;
+struct TBodyBase;
+struct neTerrainTriangle;
+
+// One side of a body-pair test: a bounding primitive heading a list of
+// geometries, placed by a body transform. The terrain's triangle list stands
+// as a side of one geometry that is the primitive itself.
+struct TCollisionSide {
+    const TConvex* bounding;       // bounding primitive (body frame)
+    const TConvex* firstGeometry;  // first of the side's geometries (linked through next)
+    int32_t geometryCount;         // geometries in the list
+    const neTransform* transform;  // the body's world transform
+};
+
+// A body's side: its bounding box and geometry list under the given transform.
+TCollisionSide BodySide(const TBodyBase& body, const neTransform& transform);
+// A lone primitive (the terrain's triangle list) as a side of one geometry.
+TCollisionSide PrimitiveSide(const TConvex& primitive, const neTransform& transform);
+
+// Scratch result of one axis, one triangle or one edge pair.
+struct TContactCandidate {
+    neV3 pointA;     // world point on (or in) A
+    neV3 pointB;     // world point on (or in) B
+    neV3 normal;     // unit; from B towards A once the test is done
+    neV3 edgeA[2];   // the two ends of A's edge (edge tests; read as a segment)
+    neV3 edgeB[2];   // the two ends of B's edge
+    float depth;     // penetration of the best axis so far
+    uint8_t valid;   // 1 when the fields above hold a contact
+    uint8_t edgeContact;  // 1 when an edge axis decided the contact
+};
+
+// A box prepared for a test: its half axes in world space and, on demand,
+// its eight corners.
+struct TTestBox {
+    const TConvex* convex;          // the box primitive (may be null in direct tests)
+    const neTransform* transform;   // the box's world frame: axes rot[0..2], centre pos
+    neV3 extents;                   // half extents e0, e1, e2 along the box's own axes
+    neV3 halfAxes[3];               // h_i = e_i * axis_i
+    uint8_t cornersValid;           // 1 once `corners` has been filled
+    neV3 corners[8];                // filled by ComputeBoxCorners
+};
+
+// A triangle prepared for a test; vertices are world positions.
+struct TTestTriangle {
+    neV3 vertex[3];        // T0, T1, T2
+    neV3 edge[3];          // E0 = T1 - T0, E1 = T2 - T1, E2 = T0 - T2
+    neV3 normal;           // Normalize(E0 x E1); zero for a degenerate triangle
+    float d;               // normal . T0 (the plane is normal . x = d)
+    neV3 edgeNormal[3];    // filled only by ComputeEdgeNormals
+    neV3 vertexNormal[3];  // filled only by ComputeEdgeNormals
+};
+
+// --- Prepared records -------------------------------------------------------
+
+// Prepares a box of the given half extents under a world transform (corners
+// not yet valid). `convex` is only remembered.
+void SetUpTestBox(TTestBox& box, const TConvex* convex, const neTransform& transform, const neV3& extents);
+// Builds T0..d of a test triangle from three world vertices.
+void SetUpTestTriangle(TTestTriangle& tri, const neV3& t0, const neV3& t1, const neV3& t2);
+// Fills the eight world corners of a box: corner k has sign -1 on axis 0 when
+// k & 4, on axis 1 when k & 2, on axis 2 when k & 1, else +1.
+void ComputeBoxCorners(TTestBox& box);
+
+// --- Body pairs and dispatch ------------------------------------------------
+
+// Collides two sides geometry by geometry. Delivers the deepest contact with
+// the points turned into offsets from each body's position (world axes and
+// each body's own frame) and the materials and geometries filled; touching 0
+// when nothing touches.
+void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisionSide& b);
+// Sends one pair of primitives to its test by their kinds.
+void CollidePrimitives(TContactRecord& rec, const TConvex& a, const neTransform& transA,
+                       const TConvex& b, const neTransform& transB);
+
+// --- Box against box --------------------------------------------------------
+
+// 15-axis separating-axis test; true on contact with `c` filled (normal from
+// B towards A, depth the least penetration).
+bool BoxBoxTest(TTestBox& a, TContactCandidate& c, TTestBox& b);
+// Face axis i of X; false when it separates X and Y.
+bool BoxBoxFaceAxisTest(const TTestBox& x, TContactCandidate& c, const TTestBox& y, int i);
+// Axis (axis i of X) x (axis j of Y); false when it separates.
+bool BoxBoxEdgeAxisTest(const TTestBox& x, TContactCandidate& e, const TTestBox& y, int i, int j);
+// Closest points of e's two edges written into c when both lie inside their
+// edges (returns 1); c's depth always takes e's depth.
+uint8_t EdgeEdgeClosestPoints(const TContactCandidate& e, TContactCandidate& c);
+// Closest points of c's two segments (unclamped parameters s and t); returns
+// 0 when a segment is degenerate or the lines are parallel.
+int32_t SegmentClosestPoints(TContactCandidate& c, float& s, float& t);
+
+// --- Box against triangles --------------------------------------------------
+
+// A box (kind 3) against one triangle primitive (kind 2) under its transform.
+void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
+                     const TConvex& triangle, const neTransform& triTrans);
+// A box against a triangle list (kind 6); the deepest triangle wins.
+void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
+                         const TConvex& list);
+// The same list test on plain arrays (the list primitive's contents): the
+// candidate indices, the triangles and the vertices. Returns true on contact
+// with the winner in `best` and its material in `material`.
+bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
+                          const neTerrainTriangle* triangles, const neV3* vertices,
+                          TContactCandidate& best, int32_t& material);
+// 13-axis separating-axis test of a box and a triangle; true on contact.
+bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t);
+// Box axis k; false when it separates.
+bool BoxFaceAxisTest(const TTestBox& box, TContactCandidate& e, const TTestTriangle& t, int k);
+// Box axis i x triangle edge j; false when it separates.
+bool BoxEdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTriangle& t, int i, int j);
+// Drops the box's corners vertically onto the triangle; true when some corner
+// lies under the surface (the deepest wins).
+bool BoxHeightTriangleTest(TTestBox& box, TContactCandidate& c, const TTestTriangle& t);
+// Where p lies relative to the triangle seen along its dominant normal axis:
+// -1 inside, else 0 vertex T0, 1 edge 0, 2 vertex T1, 3 edge 1, 4 vertex T2,
+// 5 edge 2.
+int32_t TriangleRegion(const TTestTriangle& t, const neV3& p);
+// Fills the outward edge normals and the vertex normals of a triangle.
+void ComputeEdgeNormals(TTestTriangle& t);
+// The source triangle carried by a transform.
+void TransformTriangle(TTestTriangle& out, const TTestTriangle& src, const neTransform& trans);
