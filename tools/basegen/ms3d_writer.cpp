@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +64,81 @@ int Ms3dModelData::AddFlatTriangle(int group, int a, int b, int c, const float s
     Vec3 n = Normalized(Cross(pb - pa, pc - pa));
     Vec3 ns[3] = {n, n, n};
     return AddTriangle(group, a, b, c, ns, s, t);
+}
+
+void AddTri(Ms3dModelData& m, int group, Vec3 a, Vec3 b, Vec3 c, Uv ua, Uv ub, Uv uc, Vec3 inside) {
+    Vec3 n = Cross(b - a, c - a);
+    if (Length(n) < 1e-9f) return;  // degenerate: nothing to draw
+    Vec3 centre = (a + b + c) * (1.0f / 3.0f);
+    if (Dot(n, centre - inside) < 0) {
+        std::swap(b, c);
+        std::swap(ub, uc);
+    }
+    int ia = m.AddVertex(a), ib = m.AddVertex(b), ic = m.AddVertex(c);
+    float s[3] = {ua.s, ub.s, uc.s}, t[3] = {ua.t, ub.t, uc.t};
+    m.AddFlatTriangle(group, ia, ib, ic, s, t);
+}
+
+void AddQuad(Ms3dModelData& m, int group, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Uv ua, Uv ub, Uv uc, Uv ud, Vec3 inside) {
+    AddTri(m, group, a, b, c, ua, ub, uc, inside);
+    AddTri(m, group, a, c, d, ua, uc, ud, inside);
+}
+
+void AddBox(Ms3dModelData& m, int group, Vec3 lo, Vec3 hi, float tile) {
+    Vec3 in = (lo + hi) * 0.5f;
+    auto P = [&](int x, int y, int z) { return Vec3{x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z}; };
+    float sx = (hi.x - lo.x) / tile, sy = (hi.y - lo.y) / tile, sz = (hi.z - lo.z) / tile;
+    // +x and -x faces (s along z, t along y)
+    for (int x = 0; x < 2; ++x)
+        AddQuad(m, group, P(x, 0, 0), P(x, 0, 1), P(x, 1, 1), P(x, 1, 0), {0, 0}, {sz, 0}, {sz, sy}, {0, sy}, in);
+    for (int z = 0; z < 2; ++z)
+        AddQuad(m, group, P(0, 0, z), P(1, 0, z), P(1, 1, z), P(0, 1, z), {0, 0}, {sx, 0}, {sx, sy}, {0, sy}, in);
+    for (int y = 0; y < 2; ++y)
+        AddQuad(m, group, P(0, y, 0), P(1, y, 0), P(1, y, 1), P(0, y, 1), {0, 0}, {sx, 0}, {sx, sz}, {0, sz}, in);
+}
+
+void AddCylinderZ(Ms3dModelData& m, int group, int capGroup, float cx, float cy, float radius, float z0, float z1,
+                  int segments) {
+    const float kTwoPi = 6.28318530718f;
+    Vec3 middle{cx, cy, (z0 + z1) / 2};
+    for (int i = 0; i < segments; ++i) {
+        float a0 = kTwoPi * i / segments, a1 = kTwoPi * (i + 1) / segments;
+        Vec3 n0{std::cos(a0), std::sin(a0), 0}, n1{std::cos(a1), std::sin(a1), 0};
+        Vec3 p0{cx + radius * n0.x, cy + radius * n0.y, z0}, p1{cx + radius * n1.x, cy + radius * n1.y, z0};
+        Vec3 q0{p0.x, p0.y, z1}, q1{p1.x, p1.y, z1};
+        float s0 = float(i) / segments, s1 = float(i + 1) / segments;
+        // Smooth side: corner normals point straight out from the axis.
+        int ip0 = m.AddVertex(p0), ip1 = m.AddVertex(p1), iq0 = m.AddVertex(q0), iq1 = m.AddVertex(q1);
+        bool outward = Dot(Cross(p1 - p0, q1 - p0), n0 + n1) >= 0;
+        if (outward) {
+            Vec3 na[3] = {n0, n1, n1}, nb[3] = {n0, n1, n0};
+            float sa[3] = {s0, s1, s1}, ta[3] = {0, 0, 1}, sb[3] = {s0, s1, s0}, tb[3] = {0, 1, 1};
+            m.AddTriangle(group, ip0, ip1, iq1, na, sa, ta);
+            m.AddTriangle(group, ip0, iq1, iq0, nb, sb, tb);
+        } else {
+            Vec3 na[3] = {n0, n1, n1}, nb[3] = {n0, n0, n1};
+            float sa[3] = {s0, s1, s1}, ta[3] = {0, 1, 0}, sb[3] = {s0, s0, s1}, tb[3] = {0, 1, 1};
+            m.AddTriangle(group, ip0, iq1, ip1, na, sa, ta);
+            m.AddTriangle(group, ip0, iq0, iq1, nb, sb, tb);
+        }
+        for (int c = 0; c < 2; ++c) {
+            float z = c ? z1 : z0;
+            Uv uc{0.5f, 0.5f}, ua{0.5f + 0.5f * n0.x, 0.5f + 0.5f * n0.y}, ub{0.5f + 0.5f * n1.x, 0.5f + 0.5f * n1.y};
+            AddTri(m, capGroup, {cx, cy, z}, {p0.x, p0.y, z}, {p1.x, p1.y, z}, uc, ua, ub, middle);
+        }
+    }
+}
+
+void Ms3dModelData::PruneEmptyGroups() {
+    std::vector<int> remap(groups.size(), -1);
+    std::vector<Ms3dGroup> kept;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (!groups[i].triangles.empty()) {
+            remap[i] = int(kept.size());
+            kept.push_back(groups[i]);
+        }
+    for (Ms3dTriangle& t : triangles) t.group = uint8_t(remap[t.group]);
+    groups.swap(kept);
 }
 
 namespace {

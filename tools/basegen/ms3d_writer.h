@@ -62,7 +62,25 @@ struct Ms3dModelData {
     int AddTriangle(int group, int a, int b, int c, const Vec3 n[3], const float s[3], const float t[3]);
     // The same with the flat face normal for all three corners.
     int AddFlatTriangle(int group, int a, int b, int c, const float s[3], const float t[3]);
+    // Drops groups without triangles (renumbering the rest).
+    void PruneEmptyGroups();
 };
+
+// Shape helpers for hand-built models. Faces are wound so that their front
+// looks away from `inside` (a point inside the solid), flat-shaded.
+struct Uv {
+    float s = 0, t = 0;
+};
+// Quad a-b-c-d (in order round its edge) as two triangles.
+void AddQuad(Ms3dModelData& m, int group, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Uv ua, Uv ub, Uv uc, Uv ud, Vec3 inside);
+void AddTri(Ms3dModelData& m, int group, Vec3 a, Vec3 b, Vec3 c, Uv ua, Uv ub, Uv uc, Vec3 inside);
+// Axis-aligned box from `lo` to `hi`; texture coordinates span `tile` units per repeat.
+void AddBox(Ms3dModelData& m, int group, Vec3 lo, Vec3 hi, float tile);
+// Closed cylinder along z from z0 to z1 round (cx, cy), `segments` sides.
+// The side gets s round the circumference and t across; the caps a disc
+// mapping (0..1). `capGroup` draws both caps (may equal `group`).
+void AddCylinderZ(Ms3dModelData& m, int group, int capGroup, float cx, float cy, float radius, float z0, float z1,
+                  int segments);
 
 // The file's bytes. Empty when a count exceeds 65535 or a group is too big.
 std::vector<uint8_t> SerializeMs3d(const Ms3dModelData& model);

@@ -1,0 +1,61 @@
+// The twenty tracks: for each, the terrain model map.ms3d (one height field
+// with the road as its own group), the vegetation points forest.ms3d and the
+// waypoint loop points/level.ai.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/basegen/ms3d_writer.h"
+
+namespace basegen {
+namespace geo {
+
+constexpr int kTrackCount = 20;
+// Steepest gradient (rise over run) allowed along the road. A car's two
+// driven wheels push with at most 2 x 0.8 x 1.6 = 2.56 against gravity 8 x
+// mass 1, so a standing start works up to a gradient of about 0.33; in the
+// higher gears (drive 2 x 0.7 x 1.2 = 1.68 less drag) a car still gains
+// speed up to about 0.15. The roads stay below this limit with a margin.
+constexpr float kMaxRoadGradient = 0.12f;
+constexpr float kMinBendRadius = 80.0f;   // the computer drivers' lower limit
+constexpr int kMaxTrackTriangles = 20000;
+constexpr int kMaxTrees = 800;
+
+struct Waypoint {
+    int32_t x, y, z, w, flag;  // as stored in level.ai
+};
+
+// A track's start position: car 0 stands here, cars 1 to 3 at z + 4.5, 9, 13.5.
+Vec3 TrackStartPosition(int track);
+
+// Surface classes the game derives from a material's transparency.
+int SurfaceClassOf(float transparency);
+
+struct TrackBuild {
+    int track = 0;
+    Ms3dModelData map;     // terrain, road, verge, walls
+    Ms3dModelData forest;  // one small triangle per tree; group material = tree type
+    std::vector<Waypoint> waypoints;
+
+    // Facts the checks use.
+    std::vector<Vec3> centre;  // road centre line every ~1 unit from the grid's middle, y = road surface
+    float length = 0;          // of the centre line
+    float minRadius = 0;       // smallest bend radius
+    float roadHalfWidth = 0;
+    float cellSize = 0;
+    int roadGroup = -1;        // group index of the road in `map`
+    int startLineGroup = -1;   // the chequered line, also road
+    int wallGroup = -1;        // invisible walls
+};
+
+// Builds track 1..20 in memory (deterministic).
+TrackBuild BuildTrack(int track);
+// The bytes of a level.ai file.
+std::vector<uint8_t> SerializeLevelAi(const std::vector<Waypoint>& waypoints);
+// Writes base/maps/N/{map.ms3d, forest.ms3d, points/level.ai} for N = 1..20.
+bool WriteTracks(const std::string& runDir);
+
+}  // namespace geo
+}  // namespace basegen
