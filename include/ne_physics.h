@@ -73,7 +73,27 @@ struct neTerrainMesh {
 
 // ---- Callbacks ------------------------------------------------------------------
 
-struct neContactReport;
+class neGeometry;
+
+// A contact handed to the collision callback; valid only during the call.
+// A body is an neRigidBody* (type 1) or an neAnimatedBody* (type 2); for a
+// terrain contact body B is the terrain (type 0) and geometry B is null.
+struct neContactReport {
+    void* bodyA;              // the first body of the pair
+    void* bodyB;              // the second body, or the terrain
+    int32_t typeA;            // 1 rigid, 2 animated
+    int32_t typeB;            // 1 rigid, 2 animated, 0 the terrain
+    neGeometry* geometryA;    // A's geometry that touched
+    neGeometry* geometryB;    // B's geometry (null for the terrain)
+    int32_t materialA;        // material index of A's geometry
+    int32_t materialB;        // material index of B's geometry (the triangle's for the terrain)
+    neV3 localPointA;         // contact point in A's frame
+    neV3 localPointB;         // contact point in B's frame
+    neV3 worldPointA;         // contact point on A, world
+    neV3 worldPointB;         // contact point on B, world
+    neV3 relativeVelocity;    // velocity of A minus velocity of B at the contact, world
+    neV3 normal;              // unit, from B towards A
+};
 struct neTerrainTriangle;
 class neRigidBody;
 class neGeometry;

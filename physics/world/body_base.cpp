@@ -44,6 +44,7 @@ TConvex* TBodyBase::AddGeometry() {
     if (!geometryList) {
         geometryList = g;
         // An active body enters the broad phase with its first geometry.
+        if (active) world->broadPhase.AddBody(this, nullptr);
     } else {
         TConvex* last = geometryList;
         while (last->next) last = last->next;
@@ -158,6 +159,7 @@ void TBodyBase::ReleaseAll() {
     sensorList = sensorCursor = nullptr;
 
     // An active body with geometries leaves the broad phase here.
+    if (active && geometryList) world->broadPhase.RemoveBody(this);
 
     for (TConvex* g = geometryList; g;) {
         TConvex* n = g->next;
@@ -208,7 +210,6 @@ neTransform* TBodyBase::GetBodyToWorld() {
 }
 
 void TBodyBase::Active(int32_t on, TBodyBase* hint) {
-    (void)hint;  // where the broad phase starts its search
     if ((active != 0) == (on != 0)) return;
     if (kind == BodyAnimated) {
         auto* b = static_cast<TAnimatedBody*>(this);
@@ -232,6 +233,10 @@ void TBodyBase::Active(int32_t on, TBodyBase* hint) {
         }
     }
     // A body with geometries enters (on) or leaves the broad phase here.
+    if (geometryList) {
+        if (on) world->broadPhase.AddBody(this, hint);
+        else world->broadPhase.RemoveBody(this);
+    }
     active = on ? 1 : 0;
 }
 
@@ -244,4 +249,5 @@ void TBodyBase::ComputeAABB(const neTransform& bodyToWorld) {
     aabbMin = centre - extent;
     aabbMax = centre + extent;
     // The broad phase's end points take these values where the body has them.
+    TBroadPhase::WriteEndpointValues(this);
 }

@@ -9,6 +9,8 @@
 
 #include "ne_physics.h"
 #include "physics/collision/convex.h"
+#include "physics/collision/broad_phase.h"
+#include "physics/collision/terrain_tree.h"
 #include "physics/world/animated_body.h"
 #include "physics/world/constraint_set.h"
 #include "physics/world/controller.h"
@@ -62,11 +64,14 @@ struct TWorld : public neWorld {
     TBodyList<TRigidBody> activeRigidBodies, inactiveRigidBodies;
     TBodyList<TAnimatedBody> activeAnimatedBodies, inactiveAnimatedBodies;
     TBodyList<TRigidBody> activeParticles, inactiveParticles;
-    // The broad phase and the terrain tree are members of the world too;
-    // the collision code declares them here.
+    TBroadPhase broadPhase;            // sorted box end points and overlapping pairs
+    TTerrainTree terrainTree;          // the terrain mesh and its quadtree
     TResponseTable responseTable;
-    TGrowableArray<int32_t> terrainLeafList;   // terrain stage scratch, 100, growth 100
+    TGrowableArray<TTerrainNode*> terrainLeafList;  // terrain stage scratch, 100, growth 100
     TGrowableArray<int32_t> terrainCandidates; // terrain stage scratch, 200, growth 200
+    TConvex terrainList;               // the terrain as one triangle-list primitive in the terrain stage
+    TGrowableArray<int32_t> hookIndices;            // views of a query hook's candidate indices (never owned)
+    TGrowableArray<neTerrainTriangle> hookTriangles; // views of a query hook's triangles (never owned)
     TAnimatedBody staticBody;          // terrain and static geometry as a contact partner (ID -1)
     neContactCallback contactCallback;
     neLogCallback logCallback;

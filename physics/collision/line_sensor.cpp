@@ -1,0 +1,156 @@
+#include "physics/collision/line_sensor.h"
+
+#include <cmath>
+
+#include "physics/collision/convex.h"
+#include "physics/collision/narrow_phase.h"
+#include "physics/world/sensor.h"
+
+namespace {
+
+constexpr float kParallel = 1e-6f;       // a direction component below this runs along a slab
+constexpr float kDegenerateSq = 1e-6f;   // squared normal length below which a triangle has no plane
+
+bool SegmentAgainstBox(const neV3& a, const neV3& d, float length, const TConvex& box, const neTransform& P,
+                       TSensorHit& hit)
+{
+    const neV3& h = box.boxHalf;
+    for (int i = 0; i < 3; ++i) {
+        const float di = d[i], ai = a[i], hi = h[i];
+        if (std::fabs(di) < kParallel) {
+            if (ai >= hi || ai <= -hi)
+                return false;  // runs beside the box
+            continue;
+        }
+        float s;
+        if (di > 0.0f && ai <= -hi)
+            s = 1.0f;   // enters through the face at -h
+        else if (di <= 0.0f && ai >= hi)
+            s = -1.0f;  // enters through the face at +h
+        else
+            continue;
+        const float e = (-s * hi - ai) * s;
+        const float ad = std::fabs(di);
+        if (e > ad)
+            return false;  // the face lies beyond the segment's end
+        const float t = e / ad;
+        const neV3 q = a + d * t;
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        if (-h[j] < q[j] && q[j] < h[j] && -h[k] < q[k] && q[k] < h[k]) {
+            hit.depth = (1.0f - t) * length;
+            hit.normal = P.rot[i] * -s;
+            hit.point = q;
+            hit.material = box.materialIndex;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const TConvex& list, TSensorHit& hit)
+{
+    const TGrowableArray<int32_t>* candidates = list.listCandidates;
+    const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
+    const neV3* vertices = list.vertices;
+    if (!candidates || !triangles || !vertices)
+        return false;
+    bool found = false;
+    for (int32_t c = 0; c < candidates->count; ++c) {
+        const int32_t index = (*candidates)[c];
+        if (index < 0 || index >= triangles->count)
+            continue;
+        const neTerrainTriangle& tri = (*triangles)[index];
+        if (tri.indices[0] < 0 || tri.indices[1] < 0 || tri.indices[2] < 0)
+            continue;
+        const neV3& p0 = vertices[tri.indices[0]];
+        const neV3& p1 = vertices[tri.indices[1]];
+        const neV3& p2 = vertices[tri.indices[2]];
+        const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+        neV3 n = e0.Cross(e1);
+        const float lengthSq = n.Dot(n);
+        if (!(lengthSq >= kDegenerateSq))
+            continue;  // no plane to hit
+        n *= 1.0f / std::sqrt(lengthSq);
+        const float nd = n.Dot(d);
+        if (nd == 0.0f)
+            continue;  // runs along the plane
+        const float t = (n.Dot(p0) - n.Dot(a)) / nd;
+        if (!(t >= 0.0f && t <= 1.0f))
+            continue;
+        const neV3 q = a + d * t;
+        if (e0.Cross(p2 - p0).Dot(e0.Cross(q - p0)) < 0.0f || e1.Cross(p0 - p1).Dot(e1.Cross(q - p1)) < 0.0f ||
+            e2.Cross(p1 - p2).Dot(e2.Cross(q - p2)) < 0.0f)
+            continue;
+        const float depth = (1.0f - t) * length;
+        // The nearest surface along the segment is the deepest hit; of equal
+        // ones the first in candidate order stays.
+        if (found && !(depth > hit.depth))
+            continue;
+        found = true;
+        hit.depth = depth;
+        hit.normal = nd <= 0.0f ? n : -n;
+        hit.point = q;
+        hit.material = tri.materialID;
+    }
+    return found;
+}
+
+// The primitive's world frame under its body's transform; a triangle list's
+// vertices are world positions already.
+neTransform PrimitiveFrame(const TConvex& g, const neTransform& body)
+{
+    if (g.kind == PrimitiveTriangleList)
+        return body;
+    return body * g.localTransform;
+}
+
+void TestOnePrimitive(TSensor* s, const neTransform& sensorBody, const TConvex& g, const neTransform& P,
+                      TBodyBase* targetBody)
+{
+    // The sensor's segment in the primitive's frame: P^-1 * sensorBody.
+    const neM3 inverse = P.rot.Transpose();
+    const neV3 start = inverse * (sensorBody * s->linePos - P.pos);
+    const neV3 vector = inverse * (sensorBody.rot * s->lineVector);
+    TSensorHit hit;
+    if (!TestSensorPrimitive(start, vector, s->lineLength, g, P, hit))
+        return;
+    if (hit.depth > 0.0f && hit.depth > s->detectDepth) {
+        s->detectDepth = hit.depth;
+        s->detectMaterial = hit.material;
+        s->detectNormal = hit.normal;
+        s->detectPoint = P * hit.point;
+        s->detectBody = targetBody;
+    }
+}
+
+}  // namespace
+
+bool TestSensorPrimitive(const neV3& start, const neV3& vector, float length, const TConvex& primitive,
+                         const neTransform& primitiveToWorld, TSensorHit& hit)
+{
+    switch (primitive.kind) {
+    case PrimitiveBox:
+        return SegmentAgainstBox(start, vector, length, primitive, primitiveToWorld, hit);
+    case PrimitiveTriangleList:
+        return SegmentAgainstTriangles(start, vector, length, primitive, hit);
+    default:
+        return false;
+    }
+}
+
+void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollisionSide& target, TBodyBase* targetBody)
+{
+    if (!first || target.geometryCount < 1)
+        return;
+    const neTransform& targetFrame = *target.transform;
+    if (target.geometryCount == 1) {
+        const TConvex& g = *target.bounding;
+        const neTransform P = PrimitiveFrame(g, targetFrame);
+        for (TSensor* s = first; s; s = s->next)
+            TestOnePrimitive(s, sensorBody, g, P, targetBody);
+        return;
+    }
+    for (TSensor* s = first; s; s = s->next)
+        for (const TConvex* g = target.firstGeometry; g; g = g->next)
+            TestOnePrimitive(s, sensorBody, *g, PrimitiveFrame(*g, targetFrame), targetBody);
+}
