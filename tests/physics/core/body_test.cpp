@@ -4,7 +4,7 @@
 
 namespace {
 
-class BodyTest : public testing::Test {
+class BodyParts : public testing::Test {
 protected:
     WorldPtr world = MakeWorld(RaceLimits());
     TRigidBody* body = world->CreateRigidBody(0);
@@ -20,7 +20,7 @@ neTransform Turned(neV3 angles, neV3 pos) {
 
 }  // namespace
 
-TEST_F(BodyTest, ANewBodyIsAnAwakeUnitMassAtTheOrigin) {
+TEST_F(BodyParts, ANewBodyIsAnAwakeUnitMassAtTheOrigin) {
     EXPECT_EQ(body->kind, BodyRigid);
     EXPECT_EQ(body->active, 1);
     EXPECT_EQ(body->restState, 0);
@@ -37,7 +37,7 @@ TEST_F(BodyTest, ANewBodyIsAnAwakeUnitMassAtTheOrigin) {
     EXPECT_EQ(static_cast<TRigidBody*>(handle), body);
 }
 
-TEST_F(BodyTest, GeometriesAndSensorsAreListedInInsertionOrder) {
+TEST_F(BodyParts, GeometriesAndSensorsAreListedInInsertionOrder) {
     TConvex* g0 = body->AddGeometry();
     TConvex* g1 = body->AddGeometry();
     TConvex* g2 = body->AddGeometry();
@@ -65,7 +65,7 @@ TEST_F(BodyTest, GeometriesAndSensorsAreListedInInsertionOrder) {
     EXPECT_EQ(single->GetGeometry(0), &single->bounding);
 }
 
-TEST_F(BodyTest, SensorResetClearsOnlyDepthAndBody) {
+TEST_F(BodyParts, SensorResetClearsOnlyDepthAndBody) {
     TSensor* s = body->AddSensor();
     s->detectDepth = 0.3f;
     s->detectBody = body;
@@ -76,7 +76,7 @@ TEST_F(BodyTest, SensorResetClearsOnlyDepthAndBody) {
     EXPECT_EQ(s->detectMaterial, 4);
 }
 
-TEST_F(BodyTest, OneBoxIsItsOwnBoundingBoxAndSensorsGrowItDownwards) {
+TEST_F(BodyParts, OneBoxIsItsOwnBoundingBoxAndSensorsGrowItDownwards) {
     TConvex* g = body->AddGeometry();
     g->SetBoxSize(2, 1, 4);
     body->UpdateBoundingInfo();
@@ -94,7 +94,7 @@ TEST_F(BodyTest, OneBoxIsItsOwnBoundingBoxAndSensorsGrowItDownwards) {
     EXPECT_FLOAT_EQ(body->boundingAxes[1].y, 1.0f);
 }
 
-TEST_F(BodyTest, ATurnedBoxStillBoundsEveryCorner) {
+TEST_F(BodyParts, ATurnedBoxStillBoundsEveryCorner) {
     TConvex* g = body->AddGeometry();
     g->SetBoxSize(4, 0.2f, 0.2f);
     neTransform t = Turned(neMakeV3(0, 0, NE_PI / 4), neMakeV3(0, 0, 0));
@@ -123,7 +123,7 @@ TEST_F(BodyTest, ATurnedBoxStillBoundsEveryCorner) {
     }
 }
 
-TEST_F(BodyTest, WorldBoxFollowsThePose) {
+TEST_F(BodyParts, WorldBoxFollowsThePose) {
     TConvex* g = body->AddGeometry();
     g->SetBoxSize(2, 2, 2);
     neTransform t = Turned(neMakeV3(0, 0, 0), neMakeV3(1, 0, 0));
@@ -138,7 +138,7 @@ TEST_F(BodyTest, WorldBoxFollowsThePose) {
     EXPECT_NEAR(body->aabbMax.x, 1.0f, 1e-5f);
 }
 
-TEST_F(BodyTest, ActivationMovesTheBodyBetweenListsOnce) {
+TEST_F(BodyParts, ActivationMovesTheBodyBetweenListsOnce) {
     body->Active(0, nullptr);
     body->Active(0, nullptr);
     EXPECT_EQ(body->active, 0);
@@ -158,7 +158,7 @@ TEST_F(BodyTest, ActivationMovesTheBodyBetweenListsOnce) {
     EXPECT_EQ(world->animatedBodies.usedCount, 0);
 }
 
-TEST_F(BodyTest, CollisionIDsOutsideTheTableAreRefused) {
+TEST_F(BodyParts, CollisionIDsOutsideTheTableAreRefused) {
     EXPECT_TRUE(body->SetCollisionID(63));
     EXPECT_TRUE(body->SetCollisionID(-1));
     EXPECT_FALSE(body->SetCollisionID(64));
@@ -166,7 +166,7 @@ TEST_F(BodyTest, CollisionIDsOutsideTheTableAreRefused) {
     EXPECT_EQ(body->collisionID, -1);
 }
 
-TEST_F(BodyTest, ReleasingABodyTakesItsJointsOutOfTheOtherBody) {
+TEST_F(BodyParts, ReleasingABodyTakesItsJointsOutOfTheOtherBody) {
     TRigidBody* other = world->CreateRigidBody(0);
     TConstraintSet* set = world->NewConstraintSet();
     TConstraint* j = world->joints.Take();

@@ -23,7 +23,7 @@ neTransform At(float x, float y, float z, neV3 angles = neMakeV3(0, 0, 0)) {
 
 }  // namespace
 
-TEST(Convex, ResetGivesAUnitBoxWithTheBreakageDefaults) {
+TEST(ConvexPrimitive, ResetGivesAUnitBoxWithTheBreakageDefaults) {
     TConvex c = Fresh();
     EXPECT_EQ(c.GetKind(), PrimitiveBox);
     EXPECT_EQ(c.boxHalf.x, 0.5f);
@@ -35,7 +35,7 @@ TEST(Convex, ResetGivesAUnitBoxWithTheBreakageDefaults) {
     EXPECT_EQ(c.breakFlag, 0);
 }
 
-TEST(Convex, PublicShapeSettersUseFullSizesAndGettersCheckTheKind) {
+TEST(ConvexPrimitive, PublicShapeSettersUseFullSizesAndGettersCheckTheKind) {
     TConvex c = Fresh();
     neGeometry* g = &c;
     g->SetBoxSize(2, 1, 4);
@@ -64,7 +64,7 @@ TEST(Convex, PublicShapeSettersUseFullSizesAndGettersCheckTheKind) {
     EXPECT_EQ(c.halfLength, 1.0f);
 }
 
-TEST(Convex, TransformOfTerrainKindsIsTheIdentity) {
+TEST(ConvexPrimitive, TransformOfTerrainKindsIsTheIdentity) {
     TConvex c = Fresh();
     neTransform t = At(1, 2, 3);
     c.SetTransform(t);
@@ -75,7 +75,7 @@ TEST(Convex, TransformOfTerrainKindsIsTheIdentity) {
     EXPECT_EQ(static_cast<neGeometry&>(c).GetTransform().pos.y, 2.0f);  // the public getter copies it
 }
 
-TEST(Convex, ExtentsReachFromTheBodyOrigin) {
+TEST(ConvexPrimitive, ExtentsReachFromTheBodyOrigin) {
     TConvex sphere = Fresh();
     sphere.SetSphere(1.0f);
     sphere.SetTransform(At(3, 0, 0));
@@ -97,7 +97,7 @@ TEST(Convex, ExtentsReachFromTheBodyOrigin) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "TConvex::GetExtend - error: unrecongised primitive type\n");
 }
 
-TEST(Convex, ATurnedBoxHasTheTightBoxOfItsCorners) {
+TEST(ConvexPrimitive, ATurnedBoxHasTheTightBoxOfItsCorners) {
     TConvex box = Fresh();
     box.SetBoxSize(2, 1, 0.5f);
     box.SetTransform(At(1, -2, 0.5f, neMakeV3(0.4f, -0.9f, 1.3f)));
@@ -132,7 +132,7 @@ TEST(Convex, ATurnedBoxHasTheTightBoxOfItsCorners) {
     EXPECT_EQ(lo.x, 7.0f);  // not written
 }
 
-TEST(Convex, BodyBoundingBoxIsTheSingleBoxOrTheBoxAroundAll) {
+TEST(ConvexPrimitive, BodyBoundingBoxIsTheSingleBoxOrTheBoxAroundAll) {
     TConvex bounding = Fresh();
     TConvex box = Fresh();
     box.SetBoxSize(2, 1, 4);
@@ -160,7 +160,7 @@ TEST(Convex, BodyBoundingBoxIsTheSingleBoxOrTheBoxAroundAll) {
     EXPECT_EQ(bounding.BuildBodyBoundingBox(nullptr, 0), 0.0f);
 }
 
-TEST(Convex, UnitBoxOfDensityOneHasMassOneAndInertiaOneSixth) {
+TEST(ConvexPrimitive, UnitBoxOfDensityOneHasMassOneAndInertiaOneSixth) {
     TConvex box = Fresh();
     float mass = 0;
     neM3 I = box.CalcMassAndInertia(1.0f, mass);
@@ -191,7 +191,7 @@ TEST(Convex, UnitBoxOfDensityOneHasMassOneAndInertiaOneSixth) {
     EXPECT_NEAR(I.M[1].x, 0.0f, 1e-5f);
 }
 
-TEST(Convex, NonBoxesHaveNoMassButKeepTheCallersMass) {
+TEST(ConvexPrimitive, NonBoxesHaveNoMassButKeepTheCallersMass) {
     TConvex sphere = Fresh();
     sphere.SetSphere(1);
     sphere.SetTransform(At(0, 2, 0));
@@ -202,7 +202,7 @@ TEST(Convex, NonBoxesHaveNoMassButKeepTheCallersMass) {
     EXPECT_FLOAT_EQ(I.M[1].y, 0.0f);
 }
 
-TEST(Convex, ParallelAxisTermsIncludeTheOffDiagonals) {
+TEST(ConvexPrimitive, ParallelAxisTermsIncludeTheOffDiagonals) {
     neM3 I;
     I.SetZero();
     AddParallelAxisInertia(I, neMakeV3(1, 1, 0), 1.0f, 1.0f);

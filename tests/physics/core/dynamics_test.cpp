@@ -7,7 +7,7 @@
 
 namespace {
 
-class Dynamics : public testing::Test {
+class RigidDynamics : public testing::Test {
 protected:
     WorldPtr world;
     TRigidBody* body = nullptr;
@@ -33,7 +33,7 @@ bool SameBits(const neV3& a, const neV3& b) {
 
 }  // namespace
 
-TEST_F(Dynamics, AFreeBodyFallsByTheIntegratorsExactFormula) {
+TEST_F(RigidDynamics, AFreeBodyFallsByTheIntegratorsExactFormula) {
     // No gravity acts in the very first sub-step (it is prepared at the end
     // of each advance); after N sub-steps with M = N - 1 of them under
     // gravity the body has fallen g dt^2 (M^2 / 2 + M) and moves at g M dt.
@@ -51,7 +51,7 @@ TEST_F(Dynamics, AFreeBodyFallsByTheIntegratorsExactFormula) {
     }
 }
 
-TEST_F(Dynamics, OneSubStepUnderGravityMovesByTheMidpointDistance) {
+TEST_F(RigidDynamics, OneSubStepUnderGravityMovesByTheMidpointDistance) {
     Make(neMakeV3(0, -8, 0));
     Run(1, 0.01f);  // the body now carries its gravity force
     float y0 = body->Position().y;
@@ -61,7 +61,7 @@ TEST_F(Dynamics, OneSubStepUnderGravityMovesByTheMidpointDistance) {
     EXPECT_NEAR(body->Position().y - y0, -0.0012f, 1e-7f);
 }
 
-TEST_F(Dynamics, TorqueFreeSpinKeepsItsAngularMomentumExactly) {
+TEST_F(RigidDynamics, TorqueFreeSpinKeepsItsAngularMomentumExactly) {
     Make(neMakeV3(0, 0, 0));
     neM3 I;
     I.SetZero();
@@ -79,7 +79,7 @@ TEST_F(Dynamics, TorqueFreeSpinKeepsItsAngularMomentumExactly) {
     EXPECT_GT(std::fabs(q.w - 1.0f), 1e-3f);  // it did turn
 }
 
-TEST_F(Dynamics, AConstantTorqueAddsToTheMomentumEverySubStep) {
+TEST_F(RigidDynamics, AConstantTorqueAddsToTheMomentumEverySubStep) {
     Make(neMakeV3(0, 0, 0));
     body->userTorque = neMakeV3(2.0f, 0, -0.5f);
     const float dt = 1.0f / 32;
@@ -89,7 +89,7 @@ TEST_F(Dynamics, AConstantTorqueAddsToTheMomentumEverySubStep) {
     EXPECT_EQ(body->state.angularMomentum.y, 0.0f);
 }
 
-TEST_F(Dynamics, DampingShrinksVelocityAndMomentumByItsFactorEachSubStep) {
+TEST_F(RigidDynamics, DampingShrinksVelocityAndMomentumByItsFactorEachSubStep) {
     Make(neMakeV3(0, 0, 0));
     body->linearDamping = 0.1f;
     body->angularDamping = 0.25f;
@@ -106,7 +106,7 @@ TEST_F(Dynamics, DampingShrinksVelocityAndMomentumByItsFactorEachSubStep) {
     }
 }
 
-TEST_F(Dynamics, ControllersFireEveryPeriodPlusOneSubSteps) {
+TEST_F(RigidDynamics, ControllersFireEveryPeriodPlusOneSubSteps) {
     Make(neMakeV3(0, 0, 0));
     struct Case {
         int period;
@@ -126,7 +126,7 @@ TEST_F(Dynamics, ControllersFireEveryPeriodPlusOneSubSteps) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(callbacks[i].calledAt, cases[i].calls) << "period " << cases[i].period;
 }
 
-TEST_F(Dynamics, ACallbacksForceActsFromTheNextSubStep) {
+TEST_F(RigidDynamics, ACallbacksForceActsFromTheNextSubStep) {
     Make(neMakeV3(0, 0, 0));
     ScriptedCallback cb;
     cb.force = neMakeV3(0, 0, 4.0f);
@@ -142,7 +142,7 @@ TEST_F(Dynamics, ACallbacksForceActsFromTheNextSubStep) {
     EXPECT_FLOAT_EQ(body->state.angularMomentum.x, 0.5f);
 }
 
-TEST_F(Dynamics, ANullCallbackIsSkippedButItsForceStillActs) {
+TEST_F(RigidDynamics, ANullCallbackIsSkippedButItsForceStillActs) {
     Make(neMakeV3(0, 0, 0));
     TController* c = body->AddController(nullptr, 0);
     ASSERT_NE(c, nullptr);
@@ -151,7 +151,7 @@ TEST_F(Dynamics, ANullCallbackIsSkippedButItsForceStillActs) {
     EXPECT_FLOAT_EQ(body->velocity.x, 0.5f);
 }
 
-TEST_F(Dynamics, AnIdleBodyWakesOnlyForAControllerForceOfAMillionthOrMore) {
+TEST_F(RigidDynamics, AnIdleBodyWakesOnlyForAControllerForceOfAMillionthOrMore) {
     struct Case {
         float force;
         bool wakes;
@@ -176,7 +176,7 @@ TEST_F(Dynamics, AnIdleBodyWakesOnlyForAControllerForceOfAMillionthOrMore) {
     }
 }
 
-TEST_F(Dynamics, AnIdleBodyIsNotAdvancedAndWakesWhenItMovesFastEnough) {
+TEST_F(RigidDynamics, AnIdleBodyIsNotAdvancedAndWakesWhenItMovesFastEnough) {
     Make(neMakeV3(0, -8, 0));
     Run(3, 0.01f);
     body->BecomeIdle();
@@ -192,7 +192,7 @@ TEST_F(Dynamics, AnIdleBodyIsNotAdvancedAndWakesWhenItMovesFastEnough) {
     EXPECT_GT(body->Position().x, 1.0f);
 }
 
-TEST_F(Dynamics, AnAwakeSlowBodyCountsItsQuietSubSteps) {
+TEST_F(RigidDynamics, AnAwakeSlowBodyCountsItsQuietSubSteps) {
     Make(neMakeV3(0, 0, 0));
     Run(5, 0.01f);
     EXPECT_EQ(body->stillCount, 5);
@@ -208,7 +208,7 @@ TEST_F(Dynamics, AnAwakeSlowBodyCountsItsQuietSubSteps) {
     EXPECT_GT(body->stillCount, 100);
 }
 
-TEST_F(Dynamics, ImpulsesChangeVelocityAndMomentumOrAreGatheredDuringThePushPass) {
+TEST_F(RigidDynamics, ImpulsesChangeVelocityAndMomentumOrAreGatheredDuringThePushPass) {
     Make(neMakeV3(0, 0, 0));
     body->SetMass(2.0f);
     body->UpdateDerived();
@@ -236,7 +236,7 @@ TEST_F(Dynamics, ImpulsesChangeVelocityAndMomentumOrAreGatheredDuringThePushPass
     EXPECT_EQ(v.x, 0.0f);
 }
 
-TEST_F(Dynamics, MassAndInertiaComeFromTheBoxGeometries) {
+TEST_F(RigidDynamics, MassAndInertiaComeFromTheBoxGeometries) {
     Make(neMakeV3(0, 0, 0));
     body->AddGeometry();  // a unit box
     body->UpdateMassAndInertia();
@@ -277,7 +277,7 @@ TEST_F(Dynamics, MassAndInertiaComeFromTheBoxGeometries) {
     EXPECT_FLOAT_EQ(dense->mass, 3.0f);
 }
 
-TEST_F(Dynamics, MassesThatAreNotPositiveAndFiniteAreIgnored) {
+TEST_F(RigidDynamics, MassesThatAreNotPositiveAndFiniteAreIgnored) {
     Make(neMakeV3(0, 0, 0));
     body->SetMass(4.0f);
     for (float bad : {0.0f, -1.0f, INFINITY, NAN}) {
@@ -299,7 +299,7 @@ TEST_F(Dynamics, MassesThatAreNotPositiveAndFiniteAreIgnored) {
     EXPECT_EQ(body->inverseInertiaBody.M[1].y, before.M[1].y);
 }
 
-TEST_F(Dynamics, RotationBetweenTwoVectors) {
+TEST_F(RigidDynamics, RotationBetweenTwoVectors) {
     neQuaternion q;
     neRotationBetween(q, neMakeV3(1, 0, 0), neMakeV3(1, 0, 0), neMakeV3(0, 1, 0));
     EXPECT_EQ(q.w, 1.0f);
@@ -311,7 +311,7 @@ TEST_F(Dynamics, RotationBetweenTwoVectors) {
     EXPECT_NEAR(turned.y, 1.0f, 1e-6f);
 }
 
-TEST_F(Dynamics, RestingSupportsReplaceTheCloseOrTheShallowestSlot) {
+TEST_F(RigidDynamics, RestingSupportsReplaceTheCloseOrTheShallowestSlot) {
     Make(neMakeV3(0, -8, 0));
     TRestingContact s{};
     auto add = [&](float x, float depth) {

@@ -19,7 +19,7 @@ struct Item {
 
 }  // namespace
 
-TEST(Pool, APoolOfThreeRefusesTheFourthAndReusesTheLastGivenBackFirst) {
+TEST(EnginePool, APoolOfThreeRefusesTheFourthAndReusesTheLastGivenBackFirst) {
     TPool<Record> pool;
     ASSERT_TRUE(pool.Initialise(3, nullptr, [](Record* r) { r->value = 7; }));
     Record* a = pool.Take();
@@ -46,7 +46,7 @@ TEST(Pool, APoolOfThreeRefusesTheFourthAndReusesTheLastGivenBackFirst) {
     EXPECT_EQ(pool.usedCount, 2);
 }
 
-TEST(Pool, UsedListKeepsTakenRecordsInOrder) {
+TEST(EnginePool, UsedListKeepsTakenRecordsInOrder) {
     TPool<Record> pool;
     ASSERT_TRUE(pool.Initialise(4, nullptr));
     Record* a = pool.TakeUsed();
@@ -65,7 +65,7 @@ TEST(Pool, UsedListKeepsTakenRecordsInOrder) {
     EXPECT_EQ(pool.freeCount, 4);
 }
 
-TEST(Pool, OwnershipIsTheRecordArrayOnly) {
+TEST(EnginePool, OwnershipIsTheRecordArrayOnly) {
     TPool<Record> pool, other;
     ASSERT_TRUE(pool.Initialise(2, nullptr));
     ASSERT_TRUE(other.Initialise(2, nullptr));
@@ -76,7 +76,7 @@ TEST(Pool, OwnershipIsTheRecordArrayOnly) {
     EXPECT_FALSE(pool.Owns(nullptr));
 }
 
-TEST(Pool, CapacityZeroAllocatesNothingAndNegativeIsRefused) {
+TEST(EnginePool, CapacityZeroAllocatesNothingAndNegativeIsRefused) {
     CountingAllocator alloc;
     TPool<Record> pool;
     EXPECT_TRUE(pool.Initialise(0, &alloc));
@@ -89,7 +89,7 @@ TEST(Pool, CapacityZeroAllocatesNothingAndNegativeIsRefused) {
     EXPECT_EQ(pool.Take(), nullptr);
 }
 
-TEST(Pool, BlocksComeFromAndGoBackToTheGivenAllocator) {
+TEST(EnginePool, BlocksComeFromAndGoBackToTheGivenAllocator) {
     CountingAllocator alloc;
     {
         TPool<Record> pool;
@@ -103,7 +103,7 @@ TEST(Pool, BlocksComeFromAndGoBackToTheGivenAllocator) {
     EXPECT_EQ(alloc.frees, 2);
 }
 
-TEST(GrowableArray, GrowsByItsStepAndKeepsItsRecords) {
+TEST(EngineGrowableArray, GrowsByItsStepAndKeepsItsRecords) {
     struct Case {
         int32_t capacity, step, appends, expected;
     } cases[] = {
@@ -124,7 +124,7 @@ TEST(GrowableArray, GrowsByItsStepAndKeepsItsRecords) {
     }
 }
 
-TEST(GrowableArray, ClearingKeepsTheBlockSoRefillingAllocatesNothing) {
+TEST(EngineGrowableArray, ClearingKeepsTheBlockSoRefillingAllocatesNothing) {
     CountingAllocator alloc;
     TGrowableArray<Item> a;
     ASSERT_TRUE(a.Reserve(100, &alloc, 100));
@@ -136,7 +136,7 @@ TEST(GrowableArray, ClearingKeepsTheBlockSoRefillingAllocatesNothing) {
     EXPECT_EQ(alloc.frees, 2);
 }
 
-TEST(GrowableArray, AFixedArrayRefusesAppendsBeyondItsCapacity) {
+TEST(EngineGrowableArray, AFixedArrayRefusesAppendsBeyondItsCapacity) {
     TGrowableArray<Item> a;
     ASSERT_TRUE(a.Reserve(2, nullptr, 0));
     EXPECT_NE(a.Append(Item{1, 0}), nullptr);
@@ -146,7 +146,7 @@ TEST(GrowableArray, AFixedArrayRefusesAppendsBeyondItsCapacity) {
     EXPECT_EQ(a[1].id, 2);
 }
 
-TEST(GrowableArray, AFailedGrowthKeepsTheRecords) {
+TEST(EngineGrowableArray, AFailedGrowthKeepsTheRecords) {
     CountingAllocator alloc;
     TGrowableArray<Item> a;
     ASSERT_TRUE(a.Reserve(2, &alloc, -1));
@@ -159,7 +159,7 @@ TEST(GrowableArray, AFailedGrowthKeepsTheRecords) {
     EXPECT_EQ(a[0].id, 1);
 }
 
-TEST(GrowableArray, AViewOfForeignMemoryNeverGrowsOrFrees) {
+TEST(EngineGrowableArray, AViewOfForeignMemoryNeverGrowsOrFrees) {
     Item items[3] = {{1, 0}, {2, 0}, {3, 0}};
     {
         TGrowableArray<Item> a;

@@ -40,7 +40,7 @@ public:
     void OnControllerStep(neBodyController*) override { g_ticks += ticksPerCall; }
 };
 
-class StepTimer : public testing::Test {
+class WorldStepTimer : public testing::Test {
 protected:
     void SetUp() override {
         g_ticks = 0;
@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST(StepLoop, AStepRunsItsSubStepsAndCountsOnce) {
+TEST(WorldStepLoop, AStepRunsItsSubStepsAndCountsOnce) {
     WorldPtr w = MakeWorld(RaceLimits(), neMakeV3(0, -8, 0));
     TRigidBody* b = w->CreateRigidBody(0);
     ScriptedCallback cb;
@@ -65,7 +65,7 @@ TEST(StepLoop, AStepRunsItsSubStepsAndCountsOnce) {
     EXPECT_EQ(w->stepTimes, nullptr);
 }
 
-TEST(StepLoop, StepsWithoutUsableSubStepsChangeNothingButCount) {
+TEST(WorldStepLoop, StepsWithoutUsableSubStepsChangeNothingButCount) {
     struct Case {
         float seconds;
         int32_t subSteps;
@@ -87,7 +87,7 @@ TEST(StepLoop, StepsWithoutUsableSubStepsChangeNothingButCount) {
     }
 }
 
-TEST(StepLoop, MovedAnimatedBodiesGetNewBoundsOnce) {
+TEST(WorldStepLoop, MovedAnimatedBodiesGetNewBoundsOnce) {
     WorldPtr w = MakeWorld(RaceLimits());
     TAnimatedBody* a = w->CreateAnimatedBody();
     a->AddGeometry();
@@ -103,7 +103,7 @@ TEST(StepLoop, MovedAnimatedBodiesGetNewBoundsOnce) {
     EXPECT_EQ(a->moved, 0);
 }
 
-TEST(StepLoop, ABodyInAConstraintSetSkipsTheRestTestButStillMoves) {
+TEST(WorldStepLoop, ABodyInAConstraintSetSkipsTheRestTestButStillMoves) {
     WorldPtr w = MakeWorld(RaceLimits());
     TRigidBody* free = w->CreateRigidBody(0);
     TRigidBody* joined = w->CreateRigidBody(0);
@@ -117,7 +117,7 @@ TEST(StepLoop, ABodyInAConstraintSetSkipsTheRestTestButStillMoves) {
     EXPECT_EQ(joined->stackQueueArmed, 1);
 }
 
-TEST(StepLoop, AfterCreationNothingIsAllocatedPerBodyOrPerStep) {
+TEST(WorldStepLoop, AfterCreationNothingIsAllocatedPerBodyOrPerStep) {
     CountingAllocator alloc;
     WorldPtr w = MakeWorld(RaceLimits(), neMakeV3(0, -8, 0), &alloc);
     ASSERT_TRUE(w);
@@ -148,7 +148,7 @@ TEST(StepLoop, AfterCreationNothingIsAllocatedPerBodyOrPerStep) {
     EXPECT_EQ(alloc.frees, alloc.allocs);
 }
 
-TEST_F(StepTimer, ModeOneReportsThisStepsTime) {
+TEST_F(WorldStepTimer, ModeOneReportsThisStepsTime) {
     WorldPtr w = MakeWorld(RaceLimits());
     ClockAdvancer advance;
     advance.ticksPerCall = 10;  // 10 ms in each sub-step
@@ -164,7 +164,7 @@ TEST_F(StepTimer, ModeOneReportsThisStepsTime) {
     EXPECT_EQ(w->timer->phaseSeconds[LapSlotBroadPhase], 0.0f);
 }
 
-TEST_F(StepTimer, OtherModesAverageTheAcceptedSteps) {
+TEST_F(WorldStepTimer, OtherModesAverageTheAcceptedSteps) {
     WorldPtr w = MakeWorld(RaceLimits());
     ClockAdvancer advance;
     w->CreateRigidBody(0)->AddController(&advance, 0);
@@ -184,7 +184,7 @@ TEST_F(StepTimer, OtherModesAverageTheAcceptedSteps) {
     EXPECT_EQ(times.count, 3);
 }
 
-TEST_F(StepTimer, ACounterGoingBackwardsCountsAsNoTime) {
+TEST_F(WorldStepTimer, ACounterGoingBackwardsCountsAsNoTime) {
     WorldPtr w = MakeWorld(RaceLimits());
     ClockAdvancer advance;
     advance.ticksPerCall = -50;
@@ -195,7 +195,7 @@ TEST_F(StepTimer, ACounterGoingBackwardsCountsAsNoTime) {
     EXPECT_EQ(times.result, 0.0f);
 }
 
-TEST_F(StepTimer, CalibrationMeasuresTheReadOverheadAndFrequencyShift) {
+TEST_F(WorldStepTimer, CalibrationMeasuresTheReadOverheadAndFrequencyShift) {
     TPerformanceTimer* t = TPerformanceTimer::Create();
     t->Calibrate();
     EXPECT_EQ(t->overhead, 0);  // the scripted counter does not move between reads
@@ -213,7 +213,7 @@ TEST_F(StepTimer, CalibrationMeasuresTheReadOverheadAndFrequencyShift) {
     delete t;
 }
 
-TEST_F(StepTimer, WithoutATimingRecordTheClockIsNotRead) {
+TEST_F(WorldStepTimer, WithoutATimingRecordTheClockIsNotRead) {
     static int reads;
     reads = 0;
     TPerformanceTimer::SetClock(

@@ -239,7 +239,7 @@ TEST_F(WorldMessages, FreeAllBodiesEmptiesEveryList) {
     EXPECT_EQ(w->activeParticles.head, nullptr);
 }
 
-TEST(ResponseTable, EntriesAreSetOneWayAndTheTerrainByTheOtherID) {
+TEST(ResponseTableEntries, EntriesAreSetOneWayAndTheTerrainByTheOtherID) {
     TResponseTable t;
     EXPECT_EQ(t.Get(0, 0), 1);
     EXPECT_EQ(t.Get(63, 5), 1);
