@@ -75,8 +75,11 @@ neV3 ComputeContactImpulse(const TWorld& world, const TContactRecord& rec, int32
     // beyond a coefficient of 1 that would reverse the sliding and add energy.
     float muCandidate = mu < 1.0f ? mu : 1.0f;
     neV3 j = p + t * (2.0f * muCandidate);
+    // Inside the friction cone, and pushing: a candidate whose normal part
+    // pulls the bodies together (strong coupling of the tangential motion)
+    // lies in the cone's mirror image and is projected like one outside.
     float cone = mu * j.z;
-    if (cone * cone >= j.x * j.x + j.y * j.y) return j;
+    if (j.z >= 0.0f && cone * cone >= j.x * j.x + j.y * j.y) return j;
 
     float d = neSqrt(s.x * s.x + s.y * s.y) - mu * t.z;
     if (neAbs(d) <= 1.0e-6f) return ZeroV3();

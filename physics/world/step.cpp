@@ -71,7 +71,7 @@ int32_t TWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) {
         UpdateAllAABBs();
         // Broad phase: BroadPhaseUpdate(this).
         if (t) t->LapBroadPhase();
-        // Body pairs: CheckCollisions(this).
+        CheckCollisions(this);
         if (t) t->LapBodyCollisions();
         // Terrain: CheckTerrainCollisions(this).
         if (t) t->LapTerrainCollisions();

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <new>
 
+#include "physics/solver/contact_record.h"
+#include "physics/solver/impulse_solver.h"
+
 char g_engineMessage[EngineMessageSize];
 
 namespace {
@@ -105,8 +108,7 @@ bool TWorld::Initialise(const neWorldLimits& l, neAllocator* alloc, const neV3* 
 
     ok = ok && gatheredSets.Reserve(1000, allocator, 100);
     ok = ok && islandQueue.Reserve(1000, allocator, 100);
-    // The solver's row arrays (jointRows, contactRows: 100 each, growth 100)
-    // are reserved here by the solver code.
+    ok = ok && ReserveSolverRows(*this);
 
     contactCallback = nullptr;
     logCallback = nullptr;
@@ -283,8 +285,8 @@ void TWorld::GetMemoryAllocated(int32_t& bytes) const {
     size_t sum = rigidBodies.Bytes() + animatedBodies.Bytes() + particles.Bytes() + terrainLeafList.Bytes() +
                  terrainCandidates.Bytes() + constraintSets.Bytes() + joints.Bytes() + controllers.Bytes() +
                  stackingBuffer.Bytes() + islandPool.Bytes() + sensors.Bytes() + geometries.Bytes() +
-                 gatheredSets.Bytes() + islandQueue.Bytes();
-    // The solver's row arrays and the collision code's tables add their own.
+                 gatheredSets.Bytes() + islandQueue.Bytes() + jointRows.Bytes() + contactRows.Bytes();
+    // The collision code's tables add their own.
     bytes = sum > size_t(INT32_MAX) ? INT32_MAX : int32_t(sum);
 }
 

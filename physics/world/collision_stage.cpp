@@ -1,0 +1,273 @@
+// The body-pair collision stage: every overlapping pair of the broad phase
+// that the response table does not ignore and that is not asleep goes
+// through the narrow phase and the line sensors; a contact gets the impulse
+// response, the contact callback, or both.
+#include "physics/world/collision_stage.h"
+
+#include <cmath>
+
+#include "physics/collision/line_sensor.h"
+#include "physics/collision/narrow_phase.h"
+#include "physics/solver/contact_record.h"
+#include "physics/solver/impulse_solver.h"
+#include "physics/world/step_phases.h"
+#include "physics/world/world.h"
+
+neContactReport g_pairCollisionInfo;
+
+namespace {
+
+TRigidBody* AsRigid(TBodyBase* body) { return RigidSide(body); }
+
+TAnimatedBody* AsAnimated(TBodyBase* body) {
+    return body && body->kind == BodyAnimated ? static_cast<TAnimatedBody*>(body) : nullptr;
+}
+
+// Usable as a contact normal: finite and not (nearly) zero.
+bool ValidNormal(const neV3& n) {
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) return false;
+    return !(neAbs(n.x) < 1.0e-6f && neAbs(n.y) < 1.0e-6f && neAbs(n.z) < 1.0e-6f);
+}
+
+void Collide(TContactRecord& rec, TBodyBase* a, TBodyBase* b) {
+    const neTransform& ta = *a->GetBodyToWorld();
+    const neTransform& tb = *b->GetBodyToWorld();
+    CollideBodies(rec, BodySide(*a, ta), BodySide(*b, tb));
+}
+
+// The sensors of `owner` against the other body.
+void Sense(TBodyBase* owner, TBodyBase* other) {
+    if (!owner->sensorList) return;
+    const neTransform& to = *owner->GetBodyToWorld();
+    const neTransform& tt = *other->GetBodyToWorld();
+    TestSensors(owner->sensorList, to, BodySide(*other, tt), other);
+}
+
+}  // namespace
+
+namespace {
+
+// The body as the caller knows it: its rigid-body or animated-body handle.
+void* Handle(TBodyBase* body) {
+    if (!body) return nullptr;
+    if (body->kind == BodyRigid) return static_cast<neRigidBody*>(static_cast<TRigidBody*>(body));
+    return static_cast<neAnimatedBody*>(static_cast<TAnimatedBody*>(body));
+}
+
+neGeometry* GeometryHandle(const TConvex* g) { return g ? static_cast<neGeometry*>(const_cast<TConvex*>(g)) : nullptr; }
+
+}  // namespace
+
+void FillContactReport(neContactReport& report, TBodyBase* a, TBodyBase* b, const TContactRecord& rec) {
+    report.bodyA = Handle(a);
+    report.bodyB = Handle(b);
+    report.typeA = a && a->kind == BodyRigid ? 1 : 2;
+    report.typeB = b && b->kind == BodyRigid ? 1 : 2;
+    report.geometryA = GeometryHandle(rec.geometryA);
+    report.geometryB = GeometryHandle(rec.geometryB);
+    report.materialA = rec.materialA;
+    report.materialB = rec.materialB;
+    report.localPointA = rec.vectorA;
+    report.localPointB = rec.vectorB;
+    report.worldPointA = rec.worldPointA;
+    report.worldPointB = rec.worldPointB;
+    report.relativeVelocity = rec.relVelocity;
+    report.normal = rec.Normal();
+}
+
+void CheckCollisions(TWorld* world) {
+    TContactRecord rec;
+    for (TOverlapPair* pair = world->broadPhase.overlapPairs.usedHead; pair; pair = pair->next) {
+        TBodyBase* a = pair->bodyA;
+        TBodyBase* b = pair->bodyB;
+        TRigidBody* ra = AsRigid(a);
+        TRigidBody* rb = AsRigid(b);
+        if (!ra && !rb) continue;
+
+        int32_t response;
+        if (a->collisionID == -1) {
+            if (b->collisionID == -1) continue;
+            response = world->responseTable.Get(-1, b->collisionID);
+        } else {
+            response = world->responseTable.Get(a->collisionID, b->collisionID);
+        }
+        if (response == 0) continue;
+
+        rec.touching = 0;
+        rec.relVelocity = neMakeV3(0.0f, 0.0f, 0.0f);
+        if (!ra) {
+            TAnimatedBody* aa = AsAnimated(a);
+            if (rb->restState == 1 && rb->pushedLastStep == 0 && !(aa && aa->moved)) continue;
+            Collide(rec, a, b);
+            Sense(b, a);
+        } else if (!rb) {
+            TAnimatedBody* ab = AsAnimated(b);
+            if (ra->restState == 1 && ra->pushedLastStep == 0 && !(ab && ab->moved)) continue;
+            Collide(rec, a, b);
+            Sense(a, b);
+        } else {
+            const bool bothIdle = ra->restState == 1 && rb->restState == 1;
+            if (a->constraintSet && a->constraintSet == b->constraintSet) {
+                if (!(a->collideConnected && b->collideConnected)) continue;
+                if (bothIdle) continue;
+            } else if (bothIdle && ra->pushedLastStep == 0 && rb->pushedLastStep == 0) {
+                continue;
+            }
+            Collide(rec, a, b);
+            Sense(a, b);
+            Sense(b, a);
+        }
+
+        if (!rec.touching) continue;
+        rec.kind = kRecordCollision;
+        if ((response & 1) && ValidNormal(rec.Normal())) {
+            rec.bodyA = a;
+            rec.bodyB = b;
+            RegisterCollision(world, a, b, rec);
+        }
+        if ((response & 2) && world->contactCallback) {
+            FillContactReport(g_pairCollisionInfo, a, b, rec);
+            world->contactCallback(&g_pairCollisionInfo);
+        }
+    }
+}
+
+void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord& rec) {
+    TRigidBody* ra = AsRigid(a);
+    TRigidBody* rb = AsRigid(b);
+    // Bodies joined by a joint never receive contact impulses.
+    if (ra) {
+        if (ra->IsConstraintNeighbour(b)) return;
+    } else if (rb && rb->IsConstraintNeighbour(a)) {
+        return;
+    }
+
+    if (ra && rb && rb->particle) {
+        // A particle is not bounced as a body: it is moved out of the contact.
+        rec.PrepareForSolver(0, 0);
+        ResolveContact(*world, a, b, rec, 1, 1.0f);
+        rb->Position() -= rec.Normal() * rec.depth;
+        return;
+    }
+
+    float s = rec.Normal().Dot(world->gravityDirection);
+    neV3 va, vb;
+    VelocityAtPoint(a, va, rec.pointA);
+    VelocityAtPoint(b, vb, rec.pointB);
+    rec.relVelocity = va - vb;
+
+    // The upper body of the contact is bounced against the lower one; a
+    // rigid body under an immovable one is first pushed out of it. (The
+    // upper body's support is recorded by the stacking code, which builds
+    // on this response.)
+    if (s < 0.0f) {
+        if (ra) {
+            rec.PrepareForSolver(0, 0);
+            ResolveContact(*world, a, b, rec, 1, 1.0f);
+        } else if (rb) {
+            SeparatePenetration(world, rec);
+            rec.PrepareForSolver(0, 0);
+            ResolveContact(*world, a, b, rec, 1, 1.0f);
+        }
+    } else {
+        if (rb) {
+            rec.PrepareForSolver(0, 0);
+            ResolveContact(*world, a, b, rec, 1, 1.0f);
+        } else if (ra) {
+            SeparatePenetration(world, rec);
+            rec.PrepareForSolver(0, 0);
+            ResolveContact(*world, a, b, rec, 1, 1.0f);
+        }
+    }
+}
+
+void SeparatePenetration(TWorld* world, TContactRecord& rec) {
+    (void)world;
+    neV3 p = rec.Normal() * rec.depth;
+    TRigidBody* a = AsRigid(rec.bodyA);
+    TRigidBody* b = AsRigid(rec.bodyB);
+    if (a && b) {
+        a->pushed = 1;
+        b->pushed = 1;
+        float total = a->mass + b->mass;
+        a->Position() += p * (b->mass / total);
+        b->Position() -= p * (a->mass / total);
+    } else if (a) {
+        a->pushed = 1;
+        a->Position() += p;
+    } else if (b) {
+        b->pushed = 1;
+        b->Position() -= p;
+    }
+}
+
+int32_t CheckBreakage(TWorld& world, TBodyBase* body, TConvex* geometry, const neV3& point, neV3& impulse) {
+    neM3 w = body->GetBodyToWorld()->rot * geometry->localTransform.rot;
+    neV3 d = w * geometry->breakPlane;
+    float along = d.Dot(impulse);
+    neV3 across = impulse - d * along;
+    float acrossSq = across.Dot(across);
+    float acrossLength = acrossSq < 1.0e-6f ? 0.0f : neSqrt(acrossSq);
+    if (acrossLength < geometry->breakMagnitude) return 0;
+
+    impulse = d * along;
+    // The part across the plane direction is cut to the break magnitude; an
+    // impact with nothing across it gives nothing to the piece.
+    neV3 cut = acrossLength > 0.0f ? across * (geometry->breakMagnitude / acrossLength) : neMakeV3(0, 0, 0);
+    neV3 absorbed = cut * geometry->breakAbsorption;
+    impulse += cut * (1.0f - geometry->breakAbsorption);
+
+    int32_t type = body->kind == BodyRigid ? 1 : 2;
+    TRigidBody* piece = nullptr;
+    if (geometry->breakFlag == 1 || geometry->breakFlag == 4) {
+        piece = SplitGeometry(world, geometry, body);
+        if (piece) piece->ApplyCollisionImpulse(absorbed, point - piece->Position(), 1);
+    }
+    if (type == 2) impulse = absorbed;
+    if (!piece) return 0;
+    world.breakageCallback(body, type, geometry, piece);
+    return 1;
+}
+
+TRigidBody* SplitGeometry(TWorld& world, TConvex* geometry, TBodyBase* body) {
+    bool found = false;
+    for (TConvex* g = body->geometryList; g; g = g->next)
+        if (g == geometry) found = true;
+    if (body->geometryCount == 1 || !found) return nullptr;
+
+    TRigidBody* piece = world.CreateRigidBody(0);
+    if (!piece) return nullptr;
+    piece->SetMass(geometry->breakMass);
+    neM3 inertia;
+    inertia.SetZero();
+    inertia[0].x = geometry->breakInertia.x;
+    inertia[1].y = geometry->breakInertia.y;
+    inertia[2].z = geometry->breakInertia.z;
+    piece->SetInertiaTensor(inertia);
+    geometry->breakFlag = 0;
+
+    const neTransform& bodyFrame = *body->GetBodyToWorld();
+    piece->Rotation() = bodyFrame.rot * geometry->localTransform.rot;
+    piece->Position() = bodyFrame.rot * geometry->localTransform.pos + bodyFrame.pos;
+    piece->state.orientation.FromMatrix(piece->Rotation());
+    piece->state.orientation.Normalize();
+    piece->UpdateDerived();
+
+    // Detach the geometry from the body.
+    body->geometryCount -= 1;
+    if (body->geometryList == geometry) body->geometryList = geometry->next;
+    if (geometry->prev) geometry->prev->next = geometry->next;
+    if (geometry->next) geometry->next->prev = geometry->prev;
+    geometry->next = geometry->prev = nullptr;
+    if (body->geometryCount == 0 && body->active)
+        world.broadPhase.RemoveBody(body);
+    else if (body->geometryCount == 1)
+        body->UpdateBoundingInfo();
+
+    geometry->localTransform.SetIdentity();
+    piece->geometryList = geometry;
+    piece->geometryCount = 1;
+    piece->UpdateBoundingInfo();
+    world.broadPhase.AddBody(piece, body);
+    return piece;
+}
