@@ -6,6 +6,7 @@
 #include "physics/collision/line_sensor.h"
 #include "physics/collision/narrow_phase.h"
 #include "physics/solver/contact_record.h"
+#include "physics/world/collision_stage.h"
 #include "physics/world/world.h"
 
 neContactReport g_terrainCollisionInfo;
@@ -121,8 +122,7 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
     // ID -1 takes no terrain response; IDs outside the table give 0 too.
     const int32_t response = body.collisionID == -1 ? 0 : w.responseTable.Get(body.collisionID, -1);
     if ((response & ResponseImpulse) && body.restState != 2 && UsableNormal(rec.frame[2])) {
-        // The impulse response against the static world joins here once the
-        // collision stage exists.
+        RegisterCollision(&w, &body, &w.staticBody, rec);
     }
     if ((response & ResponseCallback) && w.contactCallback) {
         FillReport(w, body, rec);

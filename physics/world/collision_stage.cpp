@@ -267,7 +267,7 @@ TRigidBody* SplitGeometry(TWorld& world, TConvex* geometry, TBodyBase* body) {
     geometry->localTransform.SetIdentity();
     piece->geometryList = geometry;
     piece->geometryCount = 1;
-    piece->UpdateBoundingInfo();
+    static_cast<TBodyBase*>(piece)->UpdateBoundingInfo();
     world.broadPhase.AddBody(piece, body);
     return piece;
 }
