@@ -118,6 +118,16 @@ void MakeRoadTextures() {
     Save(tex::kRoadDirt, Road(Hex(0x8a6a48), Hex(0x6a4e34), Hex(0x5a5232), 221, 0.45f, false, false));
     Save(tex::kRoadSand, Road(Hex(0xd0b88e), Hex(0xb49c74), Hex(0xb8a878), 231, 0.25f, false, false));
     Save(tex::kRoadSnow, Road(Hex(0xd8e0ea), Hex(0xb4bfcc), Hex(0xeef3f8), 241, 0.2f, false, false));
+    // Start line: two rows of eight chequers across the road, a little worn.
+    Image line(256, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            bool white = ((x / 32) + (y / 32)) % 2 == 0;
+            float n = TN(256, x, y * 4.0f, 16, 3, 250);
+            Rgb col = white ? Scale(Hex(0xf0f0ea), 0.85f + 0.15f * n) : Scale(Hex(0x1a1a1c), 0.8f + 0.4f * n);
+            line.Set(x, y, col);
+        }
+    Save(tex::kRoadStartLine, line);
 }
 
 // ---------------------------------------------------------------------------

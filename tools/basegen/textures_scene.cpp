@@ -212,10 +212,88 @@ void Branch(TreeCanvas& cv, Rng& rng, float x, float h, float ang, float len, fl
         Branch(cv, rng, x1, h1, ang + rng.Range(-0.7f, 0.7f), len * rng.Range(0.55f, 0.75f), w * 0.65f, depth - 1, col);
 }
 
-TreeCanvas PaintTree(int kind) {
+// Tree types as the tracks use them (texture_paths.h): 0 broadleaf, 1 tall
+// dark pine, 2 birch, 3 round bush, 4 autumn broadleaf, 5 snow-covered pine,
+// 6 palm, 7 desert cactus, 8 dead bare tree.
+enum TreeKind { kBroadleaf, kPine, kBirch, kBush, kAutumn, kSnowPine, kPalm, kCactus, kDead };
+
+void Palm(TreeCanvas& cv, Rng& rng) {
+    // A gently curved ringed trunk and a crown of drooping fronds.
+    const float topX = 0.8f, topH = 16.5f;
+    auto trunkX = [&](float h) { float t = (h + 1.0f) / (topH + 1.0f); return topX * t * t; };
+    for (float h = -1.0f; h < topH; h += 0.25f) {
+        float w = 0.75f - 0.25f * (h + 1.0f) / (topH + 1.0f);
+        Rgb c = std::fmod(h + 10.0f, 1.2f) < 0.25f ? Hex(0x5a4630) : Hex(0x8a7050);
+        DrawLine(cv.img, cv.X(trunkX(h) - w), cv.Y(h), cv.X(trunkX(h) + w), cv.Y(h), 0.35f * kTreePx, c);
+    }
+    const int fronds = 14;
+    for (int f = 0; f < fronds; ++f) {
+        float ang = kPi * (-0.12f + 1.24f * f / (fronds - 1)) + rng.Range(-0.08f, 0.08f);
+        float len = rng.Range(7.0f, 9.0f);
+        float px = topX, ph = topH;
+        float dx = std::cos(ang), dh = std::sin(ang) * 0.9f + 0.25f;
+        Rgb col = Mix(Hex(0x2d5a1e), Hex(0x78a83a), rng.Uniform());
+        for (int seg = 0; seg < 14; ++seg) {
+            float nx = px + dx * len / 14, nh = ph + dh * len / 14;
+            dh -= 0.11f;  // fronds droop toward their tips
+            if (std::fabs(nx) > DiamondHalf(nh) - 0.3f || nh < 2.0f) break;
+            float w = 1.3f * (1.0f - seg / 16.0f);
+            DrawLine(cv.img, cv.X(px), cv.Y(ph), cv.X(nx), cv.Y(nh), 0.18f * kTreePx, Scale(col, 0.7f));
+            // Leaflets on both sides of the rib.
+            for (int side = -1; side <= 1; side += 2) {
+                float lx = nx + side * (-dh) * w * 0.8f, lh = nh - w * 0.9f + side * dx * w * 0.3f;
+                DrawLine(cv.img, cv.X(nx), cv.Y(nh), cv.X(lx), cv.Y(lh), 0.22f * kTreePx, col);
+            }
+            px = nx;
+            ph = nh;
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        FillCircle(cv.img, cv.X(topX + rng.Range(-0.6f, 0.6f)), cv.Y(topH - 0.6f + rng.Range(-0.3f, 0.3f)), 0.45f * kTreePx,
+                   Hex(0x5a3a1a));
+}
+
+void Cactus(TreeCanvas& cv) {
+    // A columnar cactus with two arms; ribs run along the stems.
+    auto stem = [&](float x0, float h0, float x1, float h1, float r) {
+        for (int rib = -2; rib <= 2; ++rib) {
+            float t = rib / 2.0f;
+            Rgb c = Mix(Hex(0x2e5a2a), Hex(0x6a9a4a), 0.5f + 0.5f * -t * 0.8f + (rib % 2 ? -0.1f : 0.1f));
+            float off = t * r * 0.75f;
+            bool vertical = std::fabs(x1 - x0) < 0.01f;
+            DrawLine(cv.img, cv.X(x0 + (vertical ? off : 0)), cv.Y(h0 + (vertical ? 0 : off)), cv.X(x1 + (vertical ? off : 0)),
+                     cv.Y(h1 + (vertical ? 0 : off)), (r * 0.55f) * kTreePx, c);
+        }
+    };
+    stem(0, -1.0f, 0, 19.0f, 1.5f);
+    FillCircle(cv.img, cv.X(0), cv.Y(19.0f), 1.45f * kTreePx, Hex(0x4a7a3a));
+    stem(0.8f, 7.0f, 3.6f, 7.0f, 1.0f);
+    stem(3.6f, 7.0f, 3.6f, 14.0f, 1.0f);
+    FillCircle(cv.img, cv.X(3.6f), cv.Y(14.0f), 0.95f * kTreePx, Hex(0x4f7f3c));
+    stem(-0.8f, 10.0f, -3.0f, 10.0f, 0.9f);
+    stem(-3.0f, 10.0f, -3.0f, 16.0f, 0.9f);
+    FillCircle(cv.img, cv.X(-3.0f), cv.Y(16.0f), 0.85f * kTreePx, Hex(0x3f6f34));
+    // A few pale flowers on the tips.
+    FillCircle(cv.img, cv.X(0.3f), cv.Y(20.3f), 0.45f * kTreePx, Hex(0xf4e0a0));
+    FillCircle(cv.img, cv.X(3.8f), cv.Y(14.9f), 0.35f * kTreePx, Hex(0xf4c8d0));
+}
+
+TreeCanvas PaintTree(int type) {
     TreeCanvas cv;
-    Rng rng(1000 + kind);
+    Rng rng(1000 + type);
     const Rgb bark = Hex(0x4a3424);
+    // Painter cases: 0 spruce, 7 snowy spruce, 2 broadleaf, 5 autumn,
+    // 3 birch, 6 bush, 8 dead; palm and cactus have their own painters.
+    static const int painter[9] = {2, 0, 3, 6, 5, 7, -1, -2, 8};
+    if (painter[type] == -1) {
+        Palm(cv, rng);
+        return cv;
+    }
+    if (painter[type] == -2) {
+        Cactus(cv);
+        return cv;
+    }
+    const int kind = painter[type];
     switch (kind) {
         case 0:    // spruce
         case 7: {  // snowy spruce
@@ -230,7 +308,7 @@ TreeCanvas PaintTree(int kind) {
             Foliage(cv, rng, inside, 3.0f, 26.5f, 10.0f, 900, 0.45f, 0.9f, pal, -1.0f, 14.0f, kind == 7 ? 0.42f : 0.0f);
             break;
         }
-        case 1: {  // pine: tall bare trunk, crown at the top
+        case 1: {  // pine with a high crown (unused by the tracks)
             Trunk(cv, -1.0f, 21.0f, 0.6f, 0.3f, Hex(0x8a4d2e));
             Branch(cv, rng, 0.0f, 11.0f, 2.5f, 5.0f, 0.3f, 1, Hex(0x7a4428));
             Branch(cv, rng, 0.0f, 13.0f, 0.5f, 5.0f, 0.3f, 1, Hex(0x7a4428));
@@ -277,7 +355,7 @@ TreeCanvas PaintTree(int kind) {
             Foliage(cv, rng, inside, 7.0f, 26.0f, 7.0f, 520, 0.45f, 0.85f, pal, -1.5f, 16.0f, 0.0f, 0.3f);
             break;
         }
-        case 4: {  // poplar: tall narrow column
+        case 4: {  // poplar (unused by the tracks)
             Trunk(cv, -1.0f, 5.0f, 0.5f, 0.4f, bark);
             auto inside = [](float x, float h) {
                 float dx = x / 3.8f, dh = (h - 14.5f) / 11.8f;
