@@ -127,9 +127,13 @@ protected:
 
 // ---- Handles ----------------------------------------------------------------------
 
-class neWorld {};
-class neRigidBody {};
-class neAnimatedBody {};
+class neWorld;
+class neRigidBody;
+class neAnimatedBody;
+class neSensor;
+class neConstraint;
+class neResponseTable;
+
 // A collision primitive carried by a body: box, sphere or capsule placed in
 // the body's frame.
 class neGeometry {
@@ -172,8 +176,222 @@ public:
     void SetBreakNeighbourRadius(float radius);
     float GetBreakNeighbourRadius();
 };
-class neSensor {};
-class neBodyController {};
+
+// A line segment fixed in its body's frame that reports, every sub-step, the
+// deepest point at which it pierces another body's box or the terrain.
+class neSensor {
+public:
+    // The segment from `start` along `lineVector`, body frame.
+    void SetLineSensor(const neV3& start, const neV3& lineVector);
+    void SetUserData(uintptr_t userData);
+    uintptr_t GetUserData();
+    neV3 GetLinePos();
+    neV3 GetLineVector();
+    // The segment's direction; zero for a segment shorter than 0.001.
+    neV3 GetLineUnitVector();
+    // The part of the segment beyond the hit; 0 when nothing was hit in the last sub-step.
+    float GetDetectDepth();
+    // World normal of the surface hit, facing the segment's start.
+    neV3 GetDetectNormal();
+    // World point of the hit.
+    neV3 GetDetectContactPoint();
+    // The body hit, when it is a rigid (animated) body; null otherwise and for the terrain.
+    neRigidBody* GetDetectRigidBody();
+    neAnimatedBody* GetDetectAnimatedBody();
+    // Material index of what was hit.
+    int32_t GetDetectMaterial();
+};
+
+// A controller of a rigid body: its callback runs on a fixed cadence, and the
+// force and torque it holds act on the body in every sub-step.
+class neBodyController {
+public:
+    // The body the controller belongs to.
+    neRigidBody* GetRigidBody();
+    void SetControllerForce(const neV3& force);
+    neV3 GetControllerForce();
+    void SetControllerTorque(const neV3& torque);
+    neV3 GetControllerTorque();
+};
+
+class neAnimatedBody {};
 class neConstraint {};
 class neConstraintController {};
-class neResponseTable {};
+
+// Responses by the two bodies' collision IDs (0..63): 1 the impulse
+// response, 2 the contact callback, 3 both, 0 ignore. ID -1 stands for the
+// terrain and selects the other ID's terrain response.
+class neResponseTable {
+public:
+    // The response of a pair; 0 for an ID outside -1..63.
+    int32_t Get(int32_t a, int32_t b);
+    // Sets the response of a (first) with b (second) only; IDs outside -1..63 are ignored.
+    void Set(int32_t a, int32_t b, int32_t response);
+    // 64.
+    int32_t GetMaxCollisionID();
+};
+
+// A dynamic body (also a rigid particle).
+class neRigidBody {
+public:
+    float GetMass();
+    // A mass that is zero, negative or not finite is ignored.
+    void SetMass(float mass);
+    // Body-axes inertia tensor (a singular one keeps the previous inverse).
+    void SetInertiaTensor(const neM3& tensor);
+    // Diagonal body-axes inertia tensor.
+    void SetInertiaTensor(const neV3& diagonal);
+    // Mass and inertia from the geometries and their materials' density.
+    void UpdateInertiaTensor();
+    // Row of the response table, 0..63 (-1: none); other values are refused.
+    void SetCollisionID(int32_t id);
+    int32_t GetCollisionID();
+    void SetUserData(uintptr_t userData);
+    uintptr_t GetUserData();
+    int32_t GetGeometryCount();
+    // Stored as its absolute value; each sub-step scales the velocity by 1 - damping.
+    void SetLinearDamping(float damping);
+    float GetLinearDamping();
+    // Stored as its absolute value; each sub-step scales the angular momentum by 1 - damping.
+    void SetAngularDamping(float damping);
+    float GetAngularDamping();
+    // Threshold of the rest tests (0.2 by default).
+    void SetSleepingThreshold(float threshold);
+    float GetSleepingThreshold();
+    neV3 GetPos();
+    // Moves the body and wakes it.
+    void SetPos(const neV3& position);
+    neM3 GetRotationM3();
+    neQuaternion GetRotationQ();
+    // Turns the body and wakes it.
+    void SetRotation(const neM3& rotation);
+    void SetRotation(const neQuaternion& rotation);
+    // Rotation and position.
+    neTransform GetTransform();
+    neV3 GetVelocity();
+    // Sets the velocity and wakes the body and the bodies joined to it.
+    void SetVelocity(const neV3& velocity);
+    neV3 GetAngularVelocity();
+    neV3 GetAngularMomentum();
+    // Sets the angular momentum and wakes the body and the bodies joined to it.
+    void SetAngularMomentum(const neV3& momentum);
+    // The same, waking only this body.
+    void SetAngularMomentumAlone(const neV3& momentum);
+    // Velocity of the point at arm `arm` (a point minus the body's position).
+    neV3 GetVelocityAtPoint(const neV3& arm);
+    // Force applied every sub-step; wakes the body unless every component is below 1e-6.
+    void SetForce(const neV3& force);
+    neV3 GetForce();
+    // Torque applied every sub-step; the same waking rule.
+    void SetTorque(const neV3& torque);
+    neV3 GetTorque();
+    // Force at a world point: the force and the torque (point - position) x force.
+    void SetForceAtPoint(const neV3& force, const neV3& point);
+    // velocity += impulse / mass; wakes the body and the bodies joined to it.
+    void ApplyImpulse(const neV3& impulse);
+    // The impulse at a world point, also turning the body; wakes the body.
+    void ApplyImpulse(const neV3& impulse, const neV3& point);
+    void EnableGravity(bool on);
+    bool IsGravityEnabled();
+    // Asleep.
+    bool IsIdle();
+    // In the world's active list.
+    bool IsActive();
+
+    // A new geometry (a unit box) from the world's pool; null when it is empty.
+    neGeometry* AddGeometry();
+    // False when the geometry is not the body's; else it goes back to the pool.
+    bool RemoveGeometry(neGeometry* geometry);
+    void BeginIterateGeometry();
+    // The next geometry, null at the end.
+    neGeometry* GetNextGeometry();
+    // Recomputes the bounding box; call after changing geometries or sensors.
+    void UpdateBoundingInfo();
+    // The geometry becomes a new rigid body of its own (null when it cannot).
+    neRigidBody* BreakGeometry(neGeometry* geometry);
+    // A new sensor from the world's pool; null when it is empty.
+    neSensor* AddSensor();
+    // False when the sensor is not the body's; else it goes back to the pool.
+    bool DetachSensor(neSensor* sensor);
+    void BeginIterateSensor();
+    // The next sensor, null at the end.
+    neSensor* GetNextSensor();
+    // A controller whose callback runs every period + 1 sub-steps (0: every
+    // sub-step); null when the controller pool is empty.
+    neBodyController* AddController(neControllerCallback* callback, int32_t period);
+    // False when the controller is not the body's; else it goes back to the pool.
+    bool DetachController(neBodyController* controller);
+    void BeginIterateController();
+    // The next controller, null at the end.
+    neBodyController* GetNextController();
+    // Whether the body collides with the bodies joined to it.
+    void SetCollideConnected(bool on);
+    bool GetCollideConnected();
+    // Moves the body into (or out of) the simulation; the neighbour hints
+    // where the broad phase places it.
+    void Active(bool on, neRigidBody* hint = nullptr);
+    void Active(bool on, neAnimatedBody* hint);
+};
+
+// The physics world: owns every body, geometry, sensor, controller and
+// joint in pools sized at its creation.
+class neWorld {
+public:
+    // A world on the heap; null when a limit is negative or an allocation
+    // fails. The allocator (null: the heap) serves all of its pools.
+    static neWorld* CreateWorld(const neWorldLimits* limits, neAllocator* allocator = nullptr,
+                                const neV3* gravity = nullptr);
+    // Frees the world and everything in it; null is ignored.
+    static void DestroyWorld(neWorld* world);
+    void SetGravity(const neV3& gravity);
+    neV3 GetGravity();
+    // A new rigid body (particle); null with a message when the pool is empty.
+    neRigidBody* CreateRigidBody();
+    neRigidBody* CreateRigidParticle();
+    // A new animated body; null when the pool is empty.
+    neAnimatedBody* CreateAnimatedBody();
+    void FreeRigidBody(neRigidBody* body);
+    void FreeAnimatedBody(neAnimatedBody* body);
+    neResponseTable* GetCollisionTable();
+    // Friction and restitution of material 0..255 (false outside).
+    bool SetMaterial(int32_t index, float friction, float restitution);
+    bool GetMaterial(int32_t index, float& friction, float& restitution);
+    // Advances the world by `seconds` in `subSteps` equal sub-steps.
+    void Step(float seconds, int32_t subSteps = 1, neStepTimes* times = nullptr);
+    // Copies the terrain mesh and builds its quadtree (once per world).
+    void SetTerrain(neTerrainMesh* mesh);
+    // A joint between two bodies; null when a body is null or the joint pool is empty.
+    neConstraint* CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB);
+    neConstraint* CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB);
+    void FreeJoint(neConstraint* joint);
+    // Returns the previous callback.
+    neContactCallback SetCollisionCallback(neContactCallback callback);
+    neContactCallback GetCollisionCallback();
+    void SetBreakOffCallback(neBreakOffCallback callback);
+    neBreakOffCallback GetBreakOffCallback();
+    // A hook that replaces the terrain tree as the source of terrain triangles.
+    void SetTerrainQueryHook(neTerrainQueryHook hook);
+    neTerrainQueryHook GetTerrainQueryHook();
+    // Returns the previous callback.
+    neLogCallback SetLogOutputCallback(neLogCallback callback);
+    neLogCallback GetLogOutputCallback();
+    // Messages reach the callback once the level is 1 or more.
+    void SetLogOutputLevel(int32_t level);
+    // The limits given at creation.
+    neWorldLimits GetStartSizeInfo();
+    // Records in use per pool, in the order of neWorldLimits (field 8 is
+    // 2000, field 10 the terrain nodes, field 11 the creation value).
+    neWorldLimits GetCurrentSizeInfo();
+    // Bytes held by the world's pools and arrays.
+    void GetMemoryAllocated(int32_t& bytes);
+};
+
+// Diagonals of body-frame inertia tensors.
+// A box of the given sizes: 2 c^2 mass / 3 on every axis, c the largest size.
+neV3 neBoxInertiaTensor(const neV3& sizes, float mass);
+neV3 neBoxInertiaTensor(float width, float height, float depth, float mass);
+// A sphere: 0.4 mass (diameter / 2)^2 on every axis.
+neV3 neSphereInertiaTensor(float diameter, float mass);
+// A cylinder along y: x and z = height^2 mass / 12 + r^2 mass / 4, y = r^2 mass / 2,
+// r half of the larger of diameter and height.
+neV3 neCylinderInertiaTensor(float diameter, float height, float mass);

@@ -20,6 +20,19 @@ struct TRigidBodyState {
 };
 
 struct TRigidBody : public neRigidBody, public TBodyBase {
+    // The body operations, not the public handle's forwarders of the same names.
+    using TBodyBase::Active;
+    using TBodyBase::AddGeometry;
+    using TBodyBase::AddSensor;
+    using TBodyBase::BeginIterateGeometry;
+    using TBodyBase::BeginIterateSensor;
+    using TBodyBase::GetCollideConnected;
+    using TBodyBase::GetNextGeometry;
+    using TBodyBase::GetNextSensor;
+    using TBodyBase::SetCollideConnected;
+    using TBodyBase::SetCollisionID;
+    using TBodyBase::UpdateBoundingInfo;
+
     float mass;                 // > 0
     float inverseMass;          // 1 / mass
     neM3 inverseInertiaBody;    // inverse inertia tensor, body axes

@@ -69,11 +69,11 @@ int32_t TWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) {
     const bool usable = std::isfinite(subStepTime) && subStepTime > 0.0f;
     for (int32_t i = 0; usable && i < subSteps; ++i) {
         UpdateAllAABBs();
-        // Broad phase: BroadPhaseUpdate(this).
+        BroadPhaseUpdate(this);
         if (t) t->LapBroadPhase();
         CheckCollisions(this);
         if (t) t->LapBodyCollisions();
-        // Terrain: CheckTerrainCollisions(this).
+        CheckTerrainCollisions(this);
         if (t) t->LapTerrainCollisions();
         ResetAnimatedSensors();
         ClearForceAccumulators();

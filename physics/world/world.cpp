@@ -83,7 +83,8 @@ bool TWorld::Initialise(const neWorldLimits& l, neAllocator* alloc, const neV3* 
     ok = ok && rigidBodies.Initialise(rigidBodyCapacity, allocator, [](TRigidBody* b) { b->Reset(); });
     ok = ok && animatedBodies.Initialise(animatedBodyCapacity, allocator, [](TAnimatedBody* b) { b->Reset(); });
     ok = ok && particles.Initialise(particleCapacity, allocator, [](TRigidBody* b) { b->Reset(); });
-    // The broad phase is set up here, over all three axes.
+    // The broad phase, over all three axes.
+    ok = ok && broadPhase.Initialise(this, 7);
     stepCount = 0;
     groundIsland = TStackIsland{};
     groundIsland.world = this;
@@ -134,6 +135,7 @@ TWorld::~TWorld() {
     // Every block goes back through `allocator` while it still exists.
     terrainCandidates.Free();
     terrainLeafList.Free();
+    broadPhase.Destroy();
     particles.Destroy();
     animatedBodies.Destroy();
     rigidBodies.Destroy();
@@ -285,8 +287,7 @@ void TWorld::GetMemoryAllocated(int32_t& bytes) const {
     size_t sum = rigidBodies.Bytes() + animatedBodies.Bytes() + particles.Bytes() + terrainLeafList.Bytes() +
                  terrainCandidates.Bytes() + constraintSets.Bytes() + joints.Bytes() + controllers.Bytes() +
                  stackingBuffer.Bytes() + islandPool.Bytes() + sensors.Bytes() + geometries.Bytes() +
-                 gatheredSets.Bytes() + islandQueue.Bytes() + jointRows.Bytes() + contactRows.Bytes();
-    // The collision code's tables add their own.
+                 gatheredSets.Bytes() + islandQueue.Bytes() + jointRows.Bytes() + contactRows.Bytes() + broadPhase.Bytes() + terrainTree.Bytes();
     bytes = sum > size_t(INT32_MAX) ? INT32_MAX : int32_t(sum);
 }
 

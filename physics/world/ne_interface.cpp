@@ -1,0 +1,538 @@
+// The public interface: each handle is a pointer to an engine record (the
+// record derives from its handle), and almost every operation forwards to
+// the record or reads or writes one of its fields.
+#include <cmath>
+
+#include "ne_physics.h"
+#include "physics/collision/broad_phase.h"
+#include "physics/world/collision_stage.h"
+#include "physics/world/world.h"
+
+namespace {
+
+TWorld* W(neWorld* w) { return static_cast<TWorld*>(w); }
+TRigidBody* R(neRigidBody* b) { return static_cast<TRigidBody*>(b); }
+// The shared body part (its operations share names with the handle's).
+TBodyBase* B(neRigidBody* b) { return static_cast<TRigidBody*>(b); }
+TAnimatedBody* A(neAnimatedBody* b) { return static_cast<TAnimatedBody*>(b); }
+TSensor* S(neSensor* s) { return static_cast<TSensor*>(s); }
+TController* C(neBodyController* c) { return static_cast<TController*>(c); }
+TConvex* G(neGeometry* g) { return static_cast<TConvex*>(g); }
+TResponseTable* T(neResponseTable* t) { return static_cast<TResponseTable*>(t); }
+
+neRigidBody* RigidHandle(TRigidBody* b) { return b ? static_cast<neRigidBody*>(b) : nullptr; }
+neAnimatedBody* AnimatedHandle(TAnimatedBody* b) { return b ? static_cast<neAnimatedBody*>(b) : nullptr; }
+
+// Below this magnitude a force component counts as none (it wakes nothing).
+constexpr float kWakeThreshold = 1e-6f;
+
+bool Noticeable(const neV3& v)
+{
+    return !(std::fabs(v.x) < kWakeThreshold && std::fabs(v.y) < kWakeThreshold && std::fabs(v.z) < kWakeThreshold);
+}
+
+void AppendJointNode(TBodyBase* body, TJointNode* node)
+{
+    node->next = nullptr;
+    node->prev = body->jointTail;
+    if (body->jointTail)
+        body->jointTail->next = node;
+    else
+        body->jointHead = node;
+    body->jointTail = node;
+    ++body->jointCount;
+}
+
+void UnlinkJointNode(TBodyBase* body, TJointNode* node)
+{
+    if (!body)
+        return;
+    if (node->prev)
+        node->prev->next = node->next;
+    else if (body->jointHead == node)
+        body->jointHead = node->next;
+    else
+        return;  // not on this body's list
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        body->jointTail = node->prev;
+    node->next = node->prev = nullptr;
+    --body->jointCount;
+}
+
+neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b)
+{
+    if (!a || !b)
+        return nullptr;
+    TConstraint* j = w->joints.Take();
+    if (!j) {
+        w->Report("Run out of Constraints. Increase 'constraintsCount'.\n");
+        return nullptr;
+    }
+    j->Clear();
+    j->inUse = 1;
+    j->world = w;
+    j->bodyA = a;
+    j->bodyB = b;
+    j->linkA.joint = j;
+    j->linkB.joint = j;
+    AppendJointNode(a, &j->linkA);
+    AppendJointNode(b, &j->linkB);
+    return j;
+}
+
+// Unlinks an element from a body's singly headed list (geometries, sensors,
+// controllers); false when it is not on the list.
+template <class Rec>
+bool UnlinkFromList(Rec*& head, Rec* item)
+{
+    Rec* r = head;
+    while (r && r != item)
+        r = r->next;
+    if (!r)
+        return false;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        head = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
+    item->next = item->prev = nullptr;
+    return true;
+}
+
+}  // namespace
+
+// ---- World --------------------------------------------------------------------------
+
+neWorld* neWorld::CreateWorld(const neWorldLimits* limits, neAllocator* allocator, const neV3* gravity)
+{
+    const neWorldLimits defaults;
+    return TWorld::Create(limits ? *limits : defaults, allocator, gravity);
+}
+
+void neWorld::DestroyWorld(neWorld* world)
+{
+    if (world)
+        TWorld::Destroy(W(world));
+}
+
+void neWorld::SetGravity(const neV3& gravity) { W(this)->SetGravity(gravity); }
+neV3 neWorld::GetGravity() { return W(this)->gravity; }
+neRigidBody* neWorld::CreateRigidBody() { return RigidHandle(W(this)->CreateRigidBody(0)); }
+neRigidBody* neWorld::CreateRigidParticle() { return RigidHandle(W(this)->CreateRigidBody(1)); }
+neAnimatedBody* neWorld::CreateAnimatedBody() { return AnimatedHandle(W(this)->CreateAnimatedBody()); }
+
+void neWorld::FreeRigidBody(neRigidBody* body)
+{
+    if (body)
+        W(this)->FreeBody(R(body));
+}
+
+void neWorld::FreeAnimatedBody(neAnimatedBody* body)
+{
+    if (body)
+        W(this)->FreeBody(A(body));
+}
+
+neResponseTable* neWorld::GetCollisionTable() { return &W(this)->responseTable; }
+
+bool neWorld::SetMaterial(int32_t index, float friction, float restitution)
+{
+    return W(this)->SetMaterial(index, friction, restitution, 0.0f);
+}
+
+bool neWorld::GetMaterial(int32_t index, float& friction, float& restitution)
+{
+    float density = 0.0f;
+    return W(this)->GetMaterial(index, friction, restitution, density);
+}
+
+void neWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) { W(this)->Step(seconds, subSteps, times); }
+
+void neWorld::SetTerrain(neTerrainMesh* mesh)
+{
+    if (mesh)
+        W(this)->broadPhase.SetTerrain(*mesh);
+}
+
+neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB)
+{
+    return NewJoint(W(this), bodyA ? R(bodyA) : nullptr, bodyB ? R(bodyB) : nullptr);
+}
+
+neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB)
+{
+    return NewJoint(W(this), bodyA ? R(bodyA) : nullptr, bodyB ? A(bodyB) : nullptr);
+}
+
+void neWorld::FreeJoint(neConstraint* joint)
+{
+    if (!joint)
+        return;
+    TWorld* w = W(this);
+    TConstraint* j = static_cast<TConstraint*>(joint);
+    if (!w->joints.Owns(j) || !j->inUse)
+        return;
+    UnlinkJointNode(j->bodyA, &j->linkA);
+    UnlinkJointNode(j->bodyB, &j->linkB);
+    if (j->bodyA && j->bodyA->constraintSet) {
+        j->bodyA->constraintSet->RemoveJoint(j);
+        j->bodyA->constraintSet->changes = 2;
+    }
+    for (TController* c = j->controllerList; c;) {
+        TController* n = c->next;
+        c->next = c->prev = nullptr;
+        w->controllers.Give(c);
+        c = n;
+    }
+    j->controllerList = nullptr;
+    j->next = j->prev = nullptr;
+    w->joints.Give(j);
+}
+
+neContactCallback neWorld::SetCollisionCallback(neContactCallback callback)
+{
+    return W(this)->SetCollisionCallback(callback);
+}
+neContactCallback neWorld::GetCollisionCallback() { return W(this)->contactCallback; }
+void neWorld::SetBreakOffCallback(neBreakOffCallback callback) { W(this)->breakageCallback = callback; }
+neBreakOffCallback neWorld::GetBreakOffCallback() { return W(this)->breakageCallback; }
+void neWorld::SetTerrainQueryHook(neTerrainQueryHook hook) { W(this)->terrainQueryHook = hook; }
+neTerrainQueryHook neWorld::GetTerrainQueryHook() { return W(this)->terrainQueryHook; }
+neLogCallback neWorld::SetLogOutputCallback(neLogCallback callback) { return W(this)->SetLogOutputCallback(callback); }
+neLogCallback neWorld::GetLogOutputCallback() { return W(this)->logCallback; }
+void neWorld::SetLogOutputLevel(int32_t level) { W(this)->SetLogOutputLevel(level); }
+neWorldLimits neWorld::GetStartSizeInfo() { return W(this)->limits; }
+
+neWorldLimits neWorld::GetCurrentSizeInfo()
+{
+    const TWorld* w = W(this);
+    neWorldLimits n;
+    n.rigidBodiesCount = w->rigidBodies.usedCount;
+    n.animatedBodiesCount = w->animatedBodies.usedCount;
+    n.rigidParticleCount = w->particles.usedCount;
+    n.controllersCount = w->controllers.usedCount;
+    n.overlapPairsCount = w->broadPhase.overlapPairs.usedCount;
+    n.geometriesCount = w->geometries.usedCount;
+    n.constraintsCount = w->joints.usedCount;
+    n.constraintSetsCount = w->constraintSets.usedCount;
+    n.reservedCount = 2000;
+    n.sensorsCount = w->sensors.usedCount;
+    n.terrainNodesInitialCount = w->terrainTree.nodes.count;
+    n.terrainNodesGrowBy = w->limits.terrainNodesGrowBy;
+    return n;
+}
+
+void neWorld::GetMemoryAllocated(int32_t& bytes) { W(this)->GetMemoryAllocated(bytes); }
+
+// ---- Rigid body ---------------------------------------------------------------------
+
+float neRigidBody::GetMass() { return R(this)->mass; }
+void neRigidBody::SetMass(float mass) { R(this)->SetMass(mass); }
+void neRigidBody::SetInertiaTensor(const neM3& tensor) { R(this)->SetInertiaTensor(tensor); }
+
+void neRigidBody::SetInertiaTensor(const neV3& diagonal)
+{
+    neM3 m;
+    m.SetZero();
+    m.M[0].x = diagonal.x;
+    m.M[1].y = diagonal.y;
+    m.M[2].z = diagonal.z;
+    R(this)->SetInertiaTensor(m);
+}
+
+void neRigidBody::UpdateInertiaTensor() { R(this)->UpdateMassAndInertia(); }
+void neRigidBody::SetCollisionID(int32_t id) { B(this)->SetCollisionID(id); }
+int32_t neRigidBody::GetCollisionID() { return R(this)->collisionID; }
+void neRigidBody::SetUserData(uintptr_t userData) { R(this)->userData = userData; }
+uintptr_t neRigidBody::GetUserData() { return R(this)->userData; }
+int32_t neRigidBody::GetGeometryCount() { return R(this)->geometryCount; }
+void neRigidBody::SetLinearDamping(float damping) { R(this)->linearDamping = std::fabs(damping); }
+float neRigidBody::GetLinearDamping() { return R(this)->linearDamping; }
+void neRigidBody::SetAngularDamping(float damping) { R(this)->angularDamping = std::fabs(damping); }
+float neRigidBody::GetAngularDamping() { return R(this)->angularDamping; }
+void neRigidBody::SetSleepingThreshold(float threshold) { R(this)->sleepingThreshold = threshold; }
+float neRigidBody::GetSleepingThreshold() { return R(this)->sleepingThreshold; }
+neV3 neRigidBody::GetPos() { return R(this)->state.transform.pos; }
+
+void neRigidBody::SetPos(const neV3& position)
+{
+    R(this)->state.transform.pos = position;
+    R(this)->WakeUp();
+}
+
+neM3 neRigidBody::GetRotationM3() { return R(this)->state.transform.rot; }
+neQuaternion neRigidBody::GetRotationQ() { return R(this)->state.orientation; }
+
+void neRigidBody::SetRotation(const neM3& rotation)
+{
+    TRigidBody* b = R(this);
+    b->state.transform.rot = rotation;
+    b->state.orientation.FromMatrix(rotation);
+    b->WakeUp();
+}
+
+void neRigidBody::SetRotation(const neQuaternion& rotation)
+{
+    TRigidBody* b = R(this);
+    b->state.orientation = rotation;
+    b->state.transform.rot = rotation.ToMatrix();
+    b->WakeUp();
+}
+
+neTransform neRigidBody::GetTransform() { return R(this)->state.transform; }
+neV3 neRigidBody::GetVelocity() { return R(this)->velocity; }
+
+void neRigidBody::SetVelocity(const neV3& velocity)
+{
+    R(this)->velocity = velocity;
+    R(this)->WakeUpAllJoined();
+}
+
+neV3 neRigidBody::GetAngularVelocity() { return R(this)->angularVelocity; }
+neV3 neRigidBody::GetAngularMomentum() { return R(this)->state.angularMomentum; }
+
+void neRigidBody::SetAngularMomentum(const neV3& momentum)
+{
+    R(this)->SetAngularMomentum(momentum);
+    R(this)->WakeUpAllJoined();
+}
+
+void neRigidBody::SetAngularMomentumAlone(const neV3& momentum)
+{
+    R(this)->SetAngularMomentum(momentum);
+    R(this)->WakeUp();
+}
+
+neV3 neRigidBody::GetVelocityAtPoint(const neV3& arm)
+{
+    neV3 v;
+    R(this)->VelocityAtPoint(v, arm);
+    return v;
+}
+
+void neRigidBody::SetForce(const neV3& force)
+{
+    R(this)->userForce = force;
+    if (Noticeable(force))
+        R(this)->WakeUp();
+}
+
+neV3 neRigidBody::GetForce() { return R(this)->userForce; }
+
+void neRigidBody::SetTorque(const neV3& torque)
+{
+    R(this)->userTorque = torque;
+    if (Noticeable(torque))
+        R(this)->WakeUp();
+}
+
+neV3 neRigidBody::GetTorque() { return R(this)->userTorque; }
+
+void neRigidBody::SetForceAtPoint(const neV3& force, const neV3& point)
+{
+    TRigidBody* b = R(this);
+    b->userForce = force;
+    b->userTorque = (point - b->state.transform.pos).Cross(force);
+    if (Noticeable(force))
+        b->WakeUp();
+}
+
+void neRigidBody::ApplyImpulse(const neV3& impulse)
+{
+    TRigidBody* b = R(this);
+    b->velocity += impulse * b->inverseMass;
+    b->WakeUpAllJoined();
+}
+
+void neRigidBody::ApplyImpulse(const neV3& impulse, const neV3& point)
+{
+    TRigidBody* b = R(this);
+    b->velocity += impulse * b->inverseMass;
+    const neV3 L = b->state.angularMomentum + (point - b->state.transform.pos).Cross(impulse);
+    b->SetAngularMomentum(L);
+    b->WakeUp();
+}
+
+void neRigidBody::EnableGravity(bool on) { R(this)->GravityEnable(on ? 1 : 0); }
+bool neRigidBody::IsGravityEnabled() { return R(this)->gravityEnabled != 0; }
+bool neRigidBody::IsIdle() { return R(this)->restState == 1; }
+bool neRigidBody::IsActive() { return R(this)->active != 0; }
+
+neGeometry* neRigidBody::AddGeometry()
+{
+    TConvex* g = B(this)->AddGeometry();
+    return g ? static_cast<neGeometry*>(g) : nullptr;
+}
+
+bool neRigidBody::RemoveGeometry(neGeometry* geometry)
+{
+    TRigidBody* b = R(this);
+    TConvex* g = geometry ? G(geometry) : nullptr;
+    if (!g || !UnlinkFromList(b->geometryList, g))
+        return false;
+    if (b->geometryCursor == g)
+        b->geometryCursor = b->geometryList;
+    --b->geometryCount;
+    b->world->geometries.Give(g);
+    if (b->geometryCount == 0 && b->active)
+        b->world->broadPhase.RemoveBody(b);
+    return true;
+}
+
+void neRigidBody::BeginIterateGeometry() { B(this)->BeginIterateGeometry(); }
+
+neGeometry* neRigidBody::GetNextGeometry()
+{
+    TConvex* g = B(this)->GetNextGeometry();
+    return g ? static_cast<neGeometry*>(g) : nullptr;
+}
+
+void neRigidBody::UpdateBoundingInfo() { B(this)->UpdateBoundingInfo(); }
+
+neRigidBody* neRigidBody::BreakGeometry(neGeometry* geometry)
+{
+    if (!geometry)
+        return nullptr;
+    TRigidBody* b = R(this);
+    return RigidHandle(SplitGeometry(*b->world, G(geometry), b));
+}
+
+neSensor* neRigidBody::AddSensor()
+{
+    TSensor* s = B(this)->AddSensor();
+    return s ? static_cast<neSensor*>(s) : nullptr;
+}
+
+bool neRigidBody::DetachSensor(neSensor* sensor)
+{
+    TRigidBody* b = R(this);
+    TSensor* s = sensor ? S(sensor) : nullptr;
+    if (!s || !UnlinkFromList(b->sensorList, s))
+        return false;
+    if (b->sensorCursor == s)
+        b->sensorCursor = b->sensorList;
+    b->world->sensors.Give(s);
+    return true;
+}
+
+void neRigidBody::BeginIterateSensor() { B(this)->BeginIterateSensor(); }
+
+neSensor* neRigidBody::GetNextSensor()
+{
+    TSensor* s = B(this)->GetNextSensor();
+    return s ? static_cast<neSensor*>(s) : nullptr;
+}
+
+neBodyController* neRigidBody::AddController(neControllerCallback* callback, int32_t period)
+{
+    TController* c = R(this)->AddController(callback, period);
+    return c ? static_cast<neBodyController*>(c) : nullptr;
+}
+
+bool neRigidBody::DetachController(neBodyController* controller)
+{
+    TRigidBody* b = R(this);
+    TController* c = controller ? C(controller) : nullptr;
+    if (!c || !UnlinkFromList(b->controllerList, c))
+        return false;
+    if (b->controllerCursor == c)
+        b->controllerCursor = b->controllerList;
+    b->world->controllers.Give(c);
+    return true;
+}
+
+void neRigidBody::BeginIterateController() { R(this)->BeginIterateController(); }
+
+neBodyController* neRigidBody::GetNextController()
+{
+    TController* c = R(this)->GetNextController();
+    return c ? static_cast<neBodyController*>(c) : nullptr;
+}
+
+void neRigidBody::SetCollideConnected(bool on) { B(this)->SetCollideConnected(on ? 1 : 0); }
+bool neRigidBody::GetCollideConnected() { return B(this)->GetCollideConnected() != 0; }
+void neRigidBody::Active(bool on, neRigidBody* hint) { B(this)->Active(on ? 1 : 0, hint ? R(hint) : nullptr); }
+void neRigidBody::Active(bool on, neAnimatedBody* hint) { B(this)->Active(on ? 1 : 0, hint ? A(hint) : nullptr); }
+
+// ---- Sensor -------------------------------------------------------------------------
+
+void neSensor::SetLineSensor(const neV3& start, const neV3& lineVector)
+{
+    TSensor* s = S(this);
+    s->linePos = start;
+    s->lineVector = lineVector;
+    const float lengthSq = lineVector.Dot(lineVector);
+    if (lengthSq < 1e-6f) {
+        s->lineUnitVector = neMakeV3(0.0f, 0.0f, 0.0f);
+        s->lineLength = 0.0f;
+    } else {
+        s->lineLength = std::sqrt(lengthSq);
+        s->lineUnitVector = lineVector * (1.0f / s->lineLength);
+    }
+}
+
+void neSensor::SetUserData(uintptr_t userData) { S(this)->userData = userData; }
+uintptr_t neSensor::GetUserData() { return S(this)->userData; }
+neV3 neSensor::GetLinePos() { return S(this)->linePos; }
+neV3 neSensor::GetLineVector() { return S(this)->lineVector; }
+neV3 neSensor::GetLineUnitVector() { return S(this)->lineUnitVector; }
+float neSensor::GetDetectDepth() { return S(this)->detectDepth; }
+neV3 neSensor::GetDetectNormal() { return S(this)->detectNormal; }
+neV3 neSensor::GetDetectContactPoint() { return S(this)->detectPoint; }
+
+neRigidBody* neSensor::GetDetectRigidBody()
+{
+    TBodyBase* b = S(this)->detectBody;
+    return b && b->kind == BodyRigid ? RigidHandle(static_cast<TRigidBody*>(b)) : nullptr;
+}
+
+neAnimatedBody* neSensor::GetDetectAnimatedBody()
+{
+    TBodyBase* b = S(this)->detectBody;
+    return b && b->kind == BodyAnimated ? AnimatedHandle(static_cast<TAnimatedBody*>(b)) : nullptr;
+}
+
+int32_t neSensor::GetDetectMaterial() { return S(this)->detectMaterial; }
+
+// ---- Controller and response table --------------------------------------------------
+
+neRigidBody* neBodyController::GetRigidBody() { return RigidHandle(C(this)->ownerBody); }
+void neBodyController::SetControllerForce(const neV3& force) { C(this)->force = force; }
+neV3 neBodyController::GetControllerForce() { return C(this)->force; }
+void neBodyController::SetControllerTorque(const neV3& torque) { C(this)->torque = torque; }
+neV3 neBodyController::GetControllerTorque() { return C(this)->torque; }
+
+int32_t neResponseTable::Get(int32_t a, int32_t b) { return T(this)->Get(a, b); }
+void neResponseTable::Set(int32_t a, int32_t b, int32_t response) { T(this)->Set(a, b, response); }
+int32_t neResponseTable::GetMaxCollisionID() { return MaxCollisionIDs; }
+
+// ---- Inertia helpers ----------------------------------------------------------------
+
+neV3 neBoxInertiaTensor(const neV3& sizes, float mass)
+{
+    return neBoxInertiaTensor(sizes.x, sizes.y, sizes.z, mass);
+}
+
+neV3 neBoxInertiaTensor(float width, float height, float depth, float mass)
+{
+    const float c = std::fmax(width, std::fmax(height, depth));
+    const float d = 2.0f * c * c * mass * 0.33333334f;
+    return neMakeV3(d, d, d);
+}
+
+neV3 neSphereInertiaTensor(float diameter, float mass)
+{
+    const float r = diameter * 0.5f;
+    const float d = 0.4f * mass * r * r;
+    return neMakeV3(d, d, d);
+}
+
+neV3 neCylinderInertiaTensor(float diameter, float height, float mass)
+{
+    const float r = std::fmax(diameter, height) * 0.5f;
+    const float xz = height * height * mass * 0.083333336f + r * r * mass * 0.25f;
+    return neMakeV3(xz, r * r * mass * 0.5f, xz);
+}
