@@ -247,7 +247,7 @@ CarModels BuildCar(int type) {
     }
     if (c.extras & kSnorkel) {
         float x = c.cabFront - 0.05f;
-        AddBox(m, dark, {x - 0.08f, 0.3f, W - 0.02f}, {x + 0.08f, c.roofY + 0.05f, W + 0.12f}, 0.5f);
+        AddBox(m, dark, {x - 0.08f, 0.3f, W - 0.04f}, {x + 0.08f, c.roofY + 0.05f, W + 0.08f}, 0.5f);
     }
 
     // Glass overlay: the windows pushed slightly outwards.

@@ -346,7 +346,7 @@ struct MeshBuilder {
     // Splits every triangle crossed by field == level; new vertices are
     // shared along edges so the mesh stays watertight.
     template <typename Field>
-    void Cut(Field field, double level, void (*setField)(MeshVertex&, double)) {
+    void Cut(Field field, double level, void (*setField)(MeshVertex&, double), bool signedNearRoad) {
         std::map<std::pair<int, int>, int> cache;
         auto crossing = [&](int a, int b) -> int {
             std::pair<int, int> key{std::min(a, b), std::max(a, b)};
@@ -354,6 +354,14 @@ struct MeshBuilder {
             if (it != cache.end()) return it->second;
             double fa = field(v[size_t(a)]), fb = field(v[size_t(b)]);
             double t = (level - fa) / (fb - fa);
+            // The distance from the centre line folds where an edge crosses
+            // it; near the road the signed distance is the straight one.
+            const MeshVertex& A = v[size_t(a)];
+            const MeshVertex& B = v[size_t(b)];
+            if (signedNearRoad && (A.side < 0) != (B.side < 0) && A.dist < 3 * level && B.dist < 3 * level) {
+                double target = (fa > fb ? (A.side < 0 ? -level : level) : (B.side < 0 ? -level : level));
+                t = (target - A.side) / (B.side - A.side);
+            }
             int r;
             if (t <= 1e-3)
                 r = a;
@@ -510,10 +518,10 @@ TrackBuild BuildTrack(int track) {
             }
         auto distField = [](const MeshVertex& m) { return m.dist; };
         auto lxField = [](const MeshVertex& m) { return m.lx; };
-        mesh.Cut(distField, w, SetDist);
-        mesh.Cut(distField, vergeW, SetDist);
-        mesh.Cut(lxField, 18.5, SetLx);
-        mesh.Cut(lxField, 21.5, SetLx);
+        mesh.Cut(distField, w, SetDist, true);
+        mesh.Cut(distField, vergeW, SetDist, true);
+        mesh.Cut(lxField, 18.5, SetLx, false);
+        mesh.Cut(lxField, 21.5, SetLx, false);
         size_t wallTris = size_t(4 * (nx + nz));
         if (mesh.tris.size() + wallTris <= size_t(kMaxTrackTriangles) - 300 && mesh.v.size() < 60000) break;
         cell += 0.5;
@@ -552,10 +560,10 @@ TrackBuild BuildTrack(int track) {
         double cx = (A.x + B.x + C.x) / 3, cz = (A.z + B.z + C.z) / 3;
         double clx = (A.lx + B.lx + C.lx) / 3;
         Kind kind;
-        if (maxDist <= w + 1e-6) {
+        if (maxDist <= w + 0.05) {  // cuts snap to a vertex within a hair of the edge
             bool nearGrid = A.s < 60 || A.s > line.length - 60;
             kind = (clx > 18.5 && clx < 21.5 && nearGrid) ? kStart : kRoad;
-        } else if (maxDist <= vergeW + 1e-6) {
+        } else if (maxDist <= vergeW + 0.05) {
             kind = kVerge;
         } else {
             Vec3 n = Normalized(Cross(ToVec(B) - ToVec(A), ToVec(C) - ToVec(A)));

@@ -1,0 +1,92 @@
+// Runs the generator program itself: the files it writes, that two runs give
+// the same bytes, and that the player's settings survive a new run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/basegen/geo/model_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& root) {
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path());
+    return out;
+}
+
+fs::path FreshDir(const std::string& name) {
+    fs::path p = fs::temp_directory_path() / ("basegen_geo_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+int RunGenerator(const fs::path& dir) {
+    std::string cmd = std::string(BASEGEN_BINARY) + " '" + dir.string() + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+}
+
+}  // namespace
+
+TEST(GeneratorRun, WritesEveryModelTrackAndSettingsFileTheSameWayTwice) {
+    fs::path a = FreshDir("a"), b = FreshDir("b");
+    ASSERT_EQ(RunGenerator(a), 0);
+    ASSERT_EQ(RunGenerator(b), 0);
+    auto sa = Snapshot(a), sb = Snapshot(b);
+    ASSERT_EQ(sa.size(), sb.size());
+    for (const auto& [name, bytes] : sa) {
+        ASSERT_TRUE(sb.count(name)) << name;
+        EXPECT_TRUE(bytes == sb[name]) << name << " differs between runs";
+    }
+    std::vector<std::string> models = {"base/garage/garage.ms3d"};
+    for (int n = 1; n <= 20; ++n) {
+        std::string d = "base/maps/" + std::to_string(n) + "/";
+        models.push_back(d + "map.ms3d");
+        models.push_back(d + "forest.ms3d");
+        EXPECT_TRUE(sa.count(d + "points/level.ai")) << n;
+    }
+    for (int k = 1; k <= 12; ++k)
+        for (const char* f : {"car", "blend", "wheel"}) models.push_back("base/cars/" + std::to_string(k) + "/" + f + ".ms3d");
+    for (const std::string& m : models) {
+        ASSERT_TRUE(sa.count(m)) << m;
+        testgeo::ExpectWellFormed(testgeo::ParseMs3d(sa[m]), m);
+    }
+    EXPECT_EQ(sa["base/menu.inf"], (std::vector<uint8_t>{1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    const auto& career = sa["base/career.inf"];
+    ASSERT_EQ(career.size(), 268u);
+    for (int k = 0; k < 67; ++k) {
+        int v = career[size_t(4 * k)];
+        int want = k < 3 ? 1 : k == 63 ? 4 : k == 64 ? 1 : 0;
+        EXPECT_EQ(v, want) << "field " << k;
+    }
+    EXPECT_TRUE(sa.count("base/.complete"));
+    fs::remove_all(a);
+    fs::remove_all(b);
+}
+
+TEST(GeneratorRun, KeepsThePlayersSettingsAndCareer) {
+    fs::path d = FreshDir("keep");
+    fs::create_directories(d / "base");
+    std::vector<uint8_t> menu(24, 7), career(268, 3);
+    std::ofstream(d / "base/menu.inf", std::ios::binary).write(reinterpret_cast<char*>(menu.data()), 24);
+    std::ofstream(d / "base/career.inf", std::ios::binary).write(reinterpret_cast<char*>(career.data()), 268);
+    ASSERT_EQ(RunGenerator(d), 0);
+    EXPECT_EQ(ReadAll(d / "base/menu.inf"), menu);
+    EXPECT_EQ(ReadAll(d / "base/career.inf"), career);
+    fs::remove_all(d);
+}

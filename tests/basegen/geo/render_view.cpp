@@ -1,0 +1,353 @@
+// A small software rasteriser for looking at generated content without a
+// window: draws a model file (or a generated track) with flat material
+// colours and simple lighting into a PNG, seen from above or from a camera.
+//
+//   render_view track N top|grid out.png
+//   render_view model file.ms3d out.png [yaw_degrees]
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/basegen/geo/ms3d_parse.h"
+#include "tools/basegen/cars.h"
+#include "tools/basegen/tracks.h"
+
+namespace {
+
+struct Image {
+    int w, h;
+    std::vector<uint8_t> rgb;
+    std::vector<float> depth;
+    Image(int W, int H) : w(W), h(H), rgb(size_t(W) * H * 3, 0), depth(size_t(W) * H, 1e30f) {}
+};
+
+uint32_t Crc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c;
+}
+
+void WritePng(const std::string& path, const Image& img) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < img.h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), img.rgb.begin() + long(y) * img.w * 3, img.rgb.begin() + long(y + 1) * img.w * 3);
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t off = 0; off < raw.size(); off += 65535) {
+        size_t n = std::min<size_t>(65535, raw.size() - off);
+        z.push_back(off + n == raw.size() ? 1 : 0);
+        z.push_back(uint8_t(n));
+        z.push_back(uint8_t(n >> 8));
+        z.push_back(uint8_t(~n));
+        z.push_back(uint8_t((~n) >> 8));
+        z.insert(z.end(), raw.begin() + long(off), raw.begin() + long(off + n));
+    }
+    uint32_t ad = (b << 16) | a;
+    for (int i = 3; i >= 0; --i) z.push_back(uint8_t(ad >> (8 * i)));
+    std::ofstream f(path, std::ios::binary);
+    auto be = [&](uint32_t v) {
+        uint8_t c[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        f.write(reinterpret_cast<char*>(c), 4);
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        be(uint32_t(data.size()));
+        std::vector<uint8_t> td(type, type + 4);
+        td.insert(td.end(), data.begin(), data.end());
+        f.write(reinterpret_cast<const char*>(td.data()), long(td.size()));
+        be(Crc(td.data(), td.size()) ^ 0xffffffffu);
+    };
+    const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    f.write(reinterpret_cast<const char*>(sig), 8);
+    std::vector<uint8_t> hdr = {uint8_t(img.w >> 24), uint8_t(img.w >> 16), uint8_t(img.w >> 8), uint8_t(img.w),
+                                uint8_t(img.h >> 24), uint8_t(img.h >> 16), uint8_t(img.h >> 8), uint8_t(img.h),
+                                8, 2, 0, 0, 0};
+    chunk("IHDR", hdr);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+}
+
+struct V3 {
+    float x, y, z;
+};
+V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 Crs(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Dt(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Nrm(V3 a) {
+    float l = std::sqrt(Dt(a, a));
+    return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : V3{0, 1, 0};
+}
+
+// Screen point: x, y in pixels, depth.
+struct S3 {
+    float x, y, d;
+    bool ok;
+};
+
+void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3]) {
+    if (!a.ok || !b.ok || !c.ok) return;
+    int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
+    int x1 = std::min(img.w - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
+    int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
+    int y1 = std::min(img.h - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-9f) return;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
+            float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+            float w2 = 1 - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            float d = w0 * a.d + w1 * b.d + w2 * c.d;
+            size_t i = size_t(y) * img.w + x;
+            if (d >= img.depth[i]) continue;
+            img.depth[i] = d;
+            for (int k = 0; k < 3; ++k) img.rgb[i * 3 + k] = uint8_t(std::clamp(col[k] * 255.0f, 0.0f, 255.0f));
+        }
+}
+
+// Flat colour standing in for a texture, chosen from its file name.
+void ColourOf(const std::string& tex, float out[3]) {
+    struct Entry {
+        const char* key;
+        float r, g, b;
+    };
+    static const Entry table[] = {
+        {"startline", 0.9f, 0.9f, 0.9f}, {"road/asphalt", 0.30f, 0.30f, 0.32f}, {"road/gravel", 0.55f, 0.53f, 0.50f},
+        {"road/dirt", 0.55f, 0.42f, 0.28f}, {"road/sand", 0.80f, 0.70f, 0.50f}, {"road/snow", 0.85f, 0.85f, 0.88f},
+        {"grass1", 0.30f, 0.55f, 0.20f}, {"grass2", 0.22f, 0.42f, 0.16f}, {"grassdry", 0.62f, 0.58f, 0.30f},
+        {"ground/dirt", 0.45f, 0.33f, 0.22f}, {"ground/sand", 0.86f, 0.76f, 0.52f}, {"ground/snow", 0.95f, 0.96f, 1.0f},
+        {"ground/rock", 0.48f, 0.47f, 0.46f}, {"rockred", 0.62f, 0.32f, 0.22f}, {"paint", 0.8f, 0.15f, 0.1f},
+        {"glass", 0.2f, 0.3f, 0.4f}, {"tyre", 0.1f, 0.1f, 0.1f}, {"rim", 0.7f, 0.7f, 0.72f},
+        {"dark", 0.12f, 0.12f, 0.12f}, {"chrome", 0.8f, 0.8f, 0.85f}, {"lights", 1.0f, 0.9f, 0.6f},
+        {"floor", 0.55f, 0.55f, 0.52f}, {"wall", 0.55f, 0.30f, 0.22f}, {"trim", 0.35f, 0.38f, 0.42f},
+    };
+    for (const Entry& e : table)
+        if (tex.find(e.key) != std::string::npos) {
+            out[0] = e.r;
+            out[1] = e.g;
+            out[2] = e.b;
+            return;
+        }
+    out[0] = 1;
+    out[1] = 0;
+    out[2] = 1;
+}
+
+struct Camera {
+    V3 eye, fwd, right, up;
+    float focal;
+    bool ortho;
+    float scale;  // ortho: pixels per unit
+    V3 centre;
+};
+
+S3 Project(const Camera& cam, const Image& img, V3 p) {
+    if (cam.ortho) {
+        // Looking down -y; x to the right, z down the picture.
+        return {img.w / 2 + (p.x - cam.centre.x) * cam.scale, img.h / 2 + (p.z - cam.centre.z) * cam.scale, -p.y, true};
+    }
+    V3 d = Sub(p, cam.eye);
+    float z = Dt(d, cam.fwd);
+    if (z < 0.5f) return {0, 0, 0, false};
+    return {img.w / 2 + Dt(d, cam.right) / z * cam.focal, img.h / 2 - Dt(d, cam.up) / z * cam.focal, z, true};
+}
+
+void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 offset, bool hideInvisible) {
+    V3 sun = Nrm({0.4f, 0.8f, 0.3f});
+    for (const auto& g : m.groups) {
+        if (g.material < 0) continue;
+        const auto& mat = m.materials[size_t(g.material)];
+        if (hideInvisible && !(mat.transparency > 0.1f)) continue;
+        float base[3];
+        ColourOf(mat.texture, base);
+        for (uint16_t ti : g.triangles) {
+            const auto& t = m.triangles[ti];
+            V3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto& v = m.vertices[t.v[k]];
+                p[k] = {v[0] + offset.x, v[1] + offset.y, v[2] + offset.z};
+            }
+            V3 n = Nrm(Crs(Sub(p[1], p[0]), Sub(p[2], p[0])));
+            if (!cam.ortho) {
+                V3 toEye = Sub(cam.eye, p[0]);
+                if (Dt(n, toEye) < 0) n = {-n.x, -n.y, -n.z};  // two-sided shading
+            }
+            float light = 0.45f + 0.6f * std::max(0.0f, Dt(n, sun));
+            float col[3] = {base[0] * light, base[1] * light, base[2] * light};
+            FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col);
+        }
+    }
+}
+
+void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
+    S3 s = Project(cam, img, p);
+    if (!s.ok) return;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            int x = int(s.x) + dx, y = int(s.y) + dy;
+            if (x < 0 || y < 0 || x >= img.w || y >= img.h) continue;
+            size_t i = size_t(y) * img.w + x;
+            for (int k = 0; k < 3; ++k) img.rgb[i * 3 + k] = uint8_t(col[k] * 255);
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: render_view track N top|grid out.png | model file.ms3d out.png [yaw]\n");
+        return 2;
+    }
+    std::string what = argv[1];
+    if (what == "track" && argc >= 5) {
+        int n = std::atoi(argv[2]);
+        basegen::geo::TrackBuild t = basegen::geo::BuildTrack(n);
+        testgeo::ParsedMs3d map = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.map));
+        std::string mode = argv[3];
+        Image img(mode == "top" ? 1000 : 960, mode == "top" ? 1000 : 600);
+        for (size_t i = 0; i < img.rgb.size(); i += 3) {
+            img.rgb[i] = 150;
+            img.rgb[i + 1] = 190;
+            img.rgb[i + 2] = 235;
+        }
+        Camera cam{};
+        basegen::geo::Vec3 P = basegen::geo::TrackStartPosition(n);
+        if (mode == "top") {
+            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+            for (const auto& v : map.vertices) {
+                x0 = std::min(x0, v[0]);
+                x1 = std::max(x1, v[0]);
+                z0 = std::min(z0, v[2]);
+                z1 = std::max(z1, v[2]);
+            }
+            cam.ortho = true;
+            cam.centre = {(x0 + x1) / 2, 0, (z0 + z1) / 2};
+            cam.scale = 990.0f / std::max(x1 - x0, z1 - z0);
+        } else {
+            cam.ortho = false;
+            cam.eye = {P.x - 14.0f, P.y + 3.5f, P.z + 6.75f};
+            cam.fwd = Nrm({1, -0.08f, 0});
+            cam.right = {0, 0, 1};
+            cam.up = Nrm(Crs(cam.right, cam.fwd));
+            cam.focal = 520;
+        }
+        DrawModel(img, cam, map, {0, 0, 0}, true);
+        float tree[3] = {0.05f, 0.25f, 0.05f}, wp[3] = {1, 0.1f, 0.1f}, start[3] = {1, 1, 0};
+        testgeo::ParsedMs3d forest = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.forest));
+        for (const auto& tri : forest.triangles) {
+            V3 c{0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                c.x += forest.vertices[tri.v[k]][0] / 3;
+                c.y += forest.vertices[tri.v[k]][1] / 3;
+                c.z += forest.vertices[tri.v[k]][2] / 3;
+            }
+            if (cam.ortho) {
+                Dot(img, cam, c, 1, tree);
+            } else {
+                // A billboard 24 wide and 28 high facing the camera.
+                V3 r = Nrm(Crs(Sub(c, cam.eye), {0, 1, 0}));
+                V3 a{c.x - r.x * 8, c.y - 14, c.z - r.z * 8}, b{c.x + r.x * 8, c.y - 14, c.z + r.z * 8};
+                V3 top{c.x, c.y + 14, c.z};
+                float col[3] = {0.1f, 0.35f, 0.1f};
+                FillTri(img, Project(cam, img, a), Project(cam, img, b), Project(cam, img, top), col);
+            }
+        }
+        if (cam.ortho) {
+            for (const auto& w : t.waypoints) Dot(img, cam, {float(w.x), float(w.y), float(w.z)}, 2, wp);
+            for (int k = 0; k < 4; ++k) Dot(img, cam, {P.x, P.y, P.z + 4.5f * k}, 2, start);
+        }
+        WritePng(argv[4], img);
+        return 0;
+    }
+    if (what == "car" && argc >= 5) {
+        // render_view car runDir K out.png [yaw]: the body with its four wheels
+        // placed as the game places them at rest.
+        std::string dir = std::string(argv[2]) + "/base/cars/" + argv[3] + "/";
+        auto load = [](const std::string& path) {
+            std::ifstream f(path, std::ios::binary);
+            std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            return testgeo::ParseMs3d(b);
+        };
+        testgeo::ParsedMs3d body = load(dir + "car.ms3d"), wheel = load(dir + "wheel.ms3d");
+        int type = std::atoi(argv[3]);
+        float fx = basegen::geo::FrontWheelX(type), rx = basegen::geo::RearWheelX(type);
+        float yaw = argc >= 6 ? float(std::atof(argv[5])) * 3.14159265f / 180 : 0.6f;
+        Image img(800, 600);
+        for (size_t i = 0; i < img.rgb.size(); i += 3) {
+            img.rgb[i] = 170;
+            img.rgb[i + 1] = 185;
+            img.rgb[i + 2] = 200;
+        }
+        Camera cam{};
+        float dist = 11;
+        cam.eye = {std::cos(yaw) * dist, 4.0f, std::sin(yaw) * dist};
+        cam.fwd = Nrm({-cam.eye.x, -cam.eye.y + 0.6f, -cam.eye.z});
+        cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
+        cam.up = Crs(cam.right, cam.fwd);
+        cam.focal = 900;
+        DrawModel(img, cam, body, {0, 0, 0}, false);
+        for (float x : {fx, rx})
+            for (int side = 0; side < 2; ++side) {
+                testgeo::ParsedMs3d w = wheel;
+                if (side) {  // the -z wheel: turned 180 degrees about x
+                    for (auto& v : w.vertices) {
+                        v[1] = -v[1];
+                        v[2] = -v[2];
+                    }
+                }
+                DrawModel(img, cam, w, {x, -0.43f, side ? -0.95f : 0.95f}, false);
+            }
+        // Ground line under the wheels.
+        WritePng(argv[4], img);
+        return 0;
+    }
+    if (what == "model") {
+        std::ifstream f(argv[2], std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        testgeo::ParsedMs3d m = testgeo::ParseMs3d(bytes);
+        std::vector<testgeo::ParsedMs3d> extra;
+        for (int i = 5; i < argc; ++i) {
+            std::ifstream g(argv[i], std::ios::binary);
+            std::vector<uint8_t> b((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
+            extra.push_back(testgeo::ParseMs3d(b));
+        }
+        float yaw = argc >= 5 ? float(std::atof(argv[4])) * 3.14159265f / 180 : 0.6f;
+        Image img(800, 600);
+        for (size_t i = 0; i < img.rgb.size(); i += 3) {
+            img.rgb[i] = 170;
+            img.rgb[i + 1] = 185;
+            img.rgb[i + 2] = 200;
+        }
+        float r0 = 1e9f, r1 = -1e9f;
+        for (const auto& v : m.vertices) {
+            r0 = std::min({r0, v[0], v[1], v[2]});
+            r1 = std::max({r1, v[0], v[1], v[2]});
+        }
+        float dist = (r1 - r0) * 1.6f;
+        Camera cam{};
+        cam.eye = {std::cos(yaw) * dist, dist * 0.45f, std::sin(yaw) * dist};
+        cam.fwd = Nrm({-cam.eye.x, -cam.eye.y + 0.3f, -cam.eye.z});
+        cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
+        cam.up = Crs(cam.right, cam.fwd);
+        cam.focal = 700;
+        DrawModel(img, cam, m, {0, 0, 0}, false);
+        for (const auto& e : extra) DrawModel(img, cam, e, {0, 0, 0}, false);
+        WritePng(argv[3], img);
+        return 0;
+    }
+    return 2;
+}

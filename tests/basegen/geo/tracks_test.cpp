@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <cstring>
+
+#include "tests/basegen/geo/model_checks.h"
+#include "tools/basegen/tracks.h"
+
+using namespace basegen::geo;
+
+namespace {
+
+// The grid positions and which track uses which.
+const float kPositions[5][3] = {{-150.0f, 4.4f, -489.0f}, {-350.0f, 1.0f, 544.0f}, {-440.0f, 2.0f, -345.0f},
+                                {110.0f, 2.0f, 472.5f},   {50.0f, 1.5f, -162.0f}};
+const int kTrackPosition[15] = {1, 2, 3, 4, 5, 1, 1, 2, 4, 5, 3, 2, 4, 3, 5};
+
+// The built track and its parsed map, made once per track for all checks.
+struct Built {
+    TrackBuild build;
+    testgeo::ParsedMs3d map, forest;
+    // Ground lookup: triangles (not walls) bucketed on a 16-unit grid.
+    float x0 = 0, z0 = 0;
+    int nx = 0, nz = 0;
+    std::vector<std::vector<int>> buckets;
+    std::vector<int> groupOf;
+
+    explicit Built(int n) : build(BuildTrack(n)) {
+        map = testgeo::Reparse(build.map);
+        forest = testgeo::Reparse(build.forest);
+        float x1 = -1e9f, z1 = -1e9f;
+        x0 = z0 = 1e9f;
+        for (const auto& v : map.vertices) {
+            x0 = std::min(x0, v[0]);
+            z0 = std::min(z0, v[2]);
+            x1 = std::max(x1, v[0]);
+            z1 = std::max(z1, v[2]);
+        }
+        nx = int((x1 - x0) / 16) + 1;
+        nz = int((z1 - z0) / 16) + 1;
+        buckets.resize(size_t(nx * nz));
+        groupOf.assign(map.triangles.size(), -1);
+        for (size_t g = 0; g < map.groups.size(); ++g)
+            for (uint16_t t : map.groups[g].triangles) groupOf[t] = int(g);
+        for (size_t t = 0; t < map.triangles.size(); ++t) {
+            if (groupOf[t] == build.wallGroup) continue;
+            float bx0 = 1e9f, bx1 = -1e9f, bz0 = 1e9f, bz1 = -1e9f;
+            for (int k = 0; k < 3; ++k) {
+                const auto& v = map.vertices[map.triangles[t].v[k]];
+                bx0 = std::min(bx0, v[0]);
+                bx1 = std::max(bx1, v[0]);
+                bz0 = std::min(bz0, v[2]);
+                bz1 = std::max(bz1, v[2]);
+            }
+            for (int i = int((bx0 - x0) / 16); i <= int((bx1 - x0) / 16); ++i)
+                for (int j = int((bz0 - z0) / 16); j <= int((bz1 - z0) / 16); ++j)
+                    if (i >= 0 && j >= 0 && i < nx && j < nz) buckets[size_t(j * nx + i)].push_back(int(t));
+        }
+    }
+
+    // Height of the ground at (x, z) and the group of the triangle there.
+    bool Ground(float x, float z, float* y, int* group) const {
+        int i = int((x - x0) / 16), j = int((z - z0) / 16);
+        if (i < 0 || j < 0 || i >= nx || j >= nz) return false;
+        for (int t : buckets[size_t(j * nx + i)]) {
+            const auto& tri = map.triangles[size_t(t)];
+            const auto& a = map.vertices[tri.v[0]];
+            const auto& b = map.vertices[tri.v[1]];
+            const auto& c = map.vertices[tri.v[2]];
+            float d = (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
+            if (std::fabs(d) < 1e-9f) continue;
+            float u = ((x - a[0]) * (c[2] - a[2]) - (z - a[2]) * (c[0] - a[0])) / d;
+            float v = ((b[0] - a[0]) * (z - a[2]) - (b[2] - a[2]) * (x - a[0])) / d;
+            if (u < -1e-4f || v < -1e-4f || u + v > 1 + 1e-4f) continue;
+            *y = a[1] + u * (b[1] - a[1]) + v * (c[1] - a[1]);
+            *group = groupOf[size_t(t)];
+            return true;
+        }
+        return false;
+    }
+    bool OnRoad(int group) const { return group == build.roadGroup || group == build.startLineGroup; }
+};
+
+const Built& Track(int n) {
+    static std::map<int, std::unique_ptr<Built>> cache;
+    auto& slot = cache[n];
+    if (!slot) slot = std::make_unique<Built>(n);
+    return *slot;
+}
+
+class EveryTrack : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(EveryTrack, ModelsAreWellFormedAndWithinBudget) {
+    const Built& t = Track(GetParam());
+    testgeo::ExpectWellFormed(t.map, "map");
+    testgeo::ExpectWellFormed(t.forest, "forest");
+    EXPECT_LE(t.map.triangles.size(), size_t(kMaxTrackTriangles));
+    EXPECT_LE(t.forest.triangles.size(), size_t(kMaxTrees));
+    EXPECT_GE(t.forest.triangles.size(), 150u) << "a bare track";
+    EXPECT_GE(t.build.cellSize, 8.0f);
+}
+
+TEST_P(EveryTrack, SurfacesHaveTheirClassesAndTheWallsAreInvisible) {
+    const Built& t = Track(GetParam());
+    ASSERT_GE(t.build.roadGroup, 0);
+    ASSERT_GE(t.build.wallGroup, 0);
+    auto classOf = [&](int group) { return SurfaceClassOf(t.map.materials[size_t(t.map.groups[size_t(group)].material)].transparency); };
+    EXPECT_EQ(classOf(t.build.roadGroup), 3);
+    EXPECT_EQ(classOf(t.build.wallGroup), 0);
+    std::set<int> visibleClasses;
+    for (size_t g = 0; g < t.map.groups.size(); ++g)
+        if (int(g) != t.build.wallGroup) visibleClasses.insert(classOf(int(g)));
+    EXPECT_EQ(visibleClasses, (std::set<int>{1, 2, 3}));
+    // Forest groups choose tree types 0..8 through their material index.
+    for (const auto& g : t.forest.groups) {
+        EXPECT_GE(g.material, 0);
+        EXPECT_LE(g.material, 8);
+    }
+}
+
+TEST_P(EveryTrack, CarsStartAtTheTablePositionOnAFlatClearGrid) {
+    int n = GetParam();
+    const Built& t = Track(n);
+    Vec3 p = TrackStartPosition(n);
+    if (n <= 15) {
+        const float* want = kPositions[kTrackPosition[n - 1] - 1];
+        EXPECT_EQ(p.x, want[0]);
+        EXPECT_EQ(p.y, want[1]);
+        EXPECT_EQ(p.z, want[2]);
+    }
+    // Flat at P.y - 1 from 10 behind the grid to 60 ahead, z - 8 to z + 22,
+    // and all of it road where the four cars stand.
+    for (float x = p.x - 10; x <= p.x + 60; x += 1.0f)
+        for (float z = p.z - 8; z <= p.z + 22; z += 1.0f) {
+            float y;
+            int g;
+            ASSERT_TRUE(t.Ground(x, z, &y, &g)) << x << " " << z;
+            EXPECT_NEAR(y, p.y - 1.0f, 0.01f) << x << " " << z;
+        }
+    for (int car = 0; car < 4; ++car)
+        for (float dx : {-3.0f, 0.0f, 3.0f})
+            for (float dz : {-1.35f, 1.35f}) {
+                float y;
+                int g;
+                ASSERT_TRUE(t.Ground(p.x + dx, p.z + 4.5f * car + dz, &y, &g));
+                EXPECT_TRUE(t.OnRoad(g)) << "car " << car;
+            }
+    // No tree near the grid.
+    for (const auto& tri : t.forest.triangles) {
+        float x = 0, z = 0;
+        for (int k = 0; k < 3; ++k) {
+            x += t.forest.vertices[tri.v[k]][0] / 3;
+            z += t.forest.vertices[tri.v[k]][2] / 3;
+        }
+        bool nearGrid = x > p.x - 30 && x < p.x + 80 && z > p.z - 20 && z < p.z + 34;
+        EXPECT_FALSE(nearGrid) << "tree at " << x << " " << z;
+    }
+    // The road runs straight along +x for at least 60 from the grid.
+    float zMid = p.z + 6.75f;
+    for (const Vec3& c : t.build.centre) {
+        if (c.x < p.x || c.x > p.x + 60 || std::fabs(c.z - zMid) > 30) continue;
+        EXPECT_NEAR(c.z, zMid, 1e-3f);
+    }
+    ASSERT_FALSE(t.build.centre.empty());
+    EXPECT_NEAR(t.build.centre[0].x, p.x, 1e-3f);
+    EXPECT_GT(t.build.centre[60].x, t.build.centre[0].x + 59.0f);
+}
+
+TEST_P(EveryTrack, WaypointsCloseALoopOverTheRoad) {
+    int n = GetParam();
+    const Built& t = Track(n);
+    const auto& w = t.build.waypoints;
+    ASSERT_GE(w.size(), 3u);
+    ASSERT_LE(w.size(), 150u);
+    Vec3 p = TrackStartPosition(n);
+    EXPECT_NEAR(w[0].x, p.x + 20, 1.0f);
+    EXPECT_NEAR(w[0].z, p.z + 6.75f, 1.0f);
+    // Every car on the grid passes within 15 of waypoint 0.
+    for (int car = 0; car < 4; ++car) EXPECT_LT(std::fabs(p.z + 4.5f * car - w[0].z), 15.0f);
+    for (size_t i = 0; i < w.size(); ++i) {
+        const Waypoint& a = w[i];
+        const Waypoint& b = w[(i + 1) % w.size()];
+        float d = std::sqrt(float((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)));
+        EXPECT_GE(d, 25.0f) << "after waypoint " << i;
+        EXPECT_LE(d, 40.0f) << "after waypoint " << i;
+        float y;
+        int g;
+        ASSERT_TRUE(t.Ground(float(a.x), float(a.z), &y, &g)) << "waypoint " << i;
+        EXPECT_TRUE(t.OnRoad(g)) << "waypoint " << i << " is off the road";
+        // Ground + 1 rounded to a whole unit, as the file stores it.
+        EXPECT_NEAR(float(a.y), y + 1.0f, 0.8f) << "waypoint " << i;
+        EXPECT_EQ(a.w, 0);
+        EXPECT_EQ(a.flag, 0);
+    }
+    // The file: count, then five little-endian integers per waypoint.
+    std::vector<uint8_t> bytes = SerializeLevelAi(w);
+    ASSERT_EQ(bytes.size(), 4 + 20 * w.size());
+    EXPECT_EQ(bytes[0] | (bytes[1] << 8), int(w.size()));
+    int32_t x1;
+    std::memcpy(&x1, &bytes[24], 4);
+    EXPECT_EQ(x1, w[1].x);
+}
+
+TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
+    const Built& t = Track(GetParam());
+    const auto& c = t.build.centre;
+    EXPECT_GE(t.build.length, 1500.0f);
+    EXPECT_LE(t.build.length, 3000.0f);
+    // Bend radius from points 12 apart along the centre line.
+    size_t N = c.size();
+    float minR = 1e9f;
+    for (size_t i = 0; i < N; ++i) {
+        const Vec3& a = c[i];
+        const Vec3& b = c[(i + 12) % N];
+        const Vec3& d = c[(i + 24) % N];
+        float ab = std::hypot(b.x - a.x, b.z - a.z), bd = std::hypot(d.x - b.x, d.z - b.z), ad = std::hypot(d.x - a.x, d.z - a.z);
+        float cross = std::fabs((b.x - a.x) * (d.z - a.z) - (b.z - a.z) * (d.x - a.x));
+        if (cross > 1e-3f) minR = std::min(minR, ab * bd * ad / (2 * cross));
+    }
+    EXPECT_GE(minR, kMinBendRadius * 0.98f);
+    // Distinct parts of the course stay well apart.
+    for (size_t i = 0; i < N; i += 5)
+        for (size_t j = i + 5; j < N; j += 5) {
+            size_t along = std::min(j - i, N - (j - i));
+            if (along < 300) continue;
+            EXPECT_GT(std::hypot(c[i].x - c[j].x, c[i].z - c[j].z), 2 * t.build.roadHalfWidth + 60) << i << " " << j;
+        }
+    // Gradient of the built ground along the centre line over 8 units, and
+    // across the road.
+    float worstAlong = 0, worstAcross = 0;
+    for (size_t i = 0; i < N; i += 2) {
+        const Vec3& a = c[i];
+        const Vec3& b = c[(i + 8) % N];
+        float ya, yb, yl, yr;
+        int g;
+        ASSERT_TRUE(t.Ground(a.x, a.z, &ya, &g));
+        EXPECT_TRUE(t.OnRoad(g));
+        ASSERT_TRUE(t.Ground(b.x, b.z, &yb, &g));
+        float run = std::hypot(b.x - a.x, b.z - a.z);
+        worstAlong = std::max(worstAlong, std::fabs(yb - ya) / run);
+        float dx = (b.x - a.x) / run, dz = (b.z - a.z) / run;
+        float off = t.build.roadHalfWidth - 1;
+        ASSERT_TRUE(t.Ground(a.x - dz * off, a.z + dx * off, &yl, &g));
+        EXPECT_TRUE(t.OnRoad(g)) << a.x - dz * off << " " << a.z + dx * off << " group " << g << " at " << i;
+        ASSERT_TRUE(t.Ground(a.x + dz * off, a.z - dx * off, &yr, &g));
+        EXPECT_TRUE(t.OnRoad(g)) << a.x + dz * off << " " << a.z - dx * off << " group " << g << " at " << i;
+        worstAcross = std::max(worstAcross, std::fabs(yl - yr) / (2 * off));
+    }
+    EXPECT_LE(worstAlong, kMaxRoadGradient);
+    EXPECT_LE(worstAcross, 0.06f);
+}
+
+TEST_P(EveryTrack, TreesStandBesideTheRoadAtBillboardHeight) {
+    const Built& t = Track(GetParam());
+    const auto& c = t.build.centre;
+    for (const auto& tri : t.forest.triangles) {
+        float x = 0, y = 0, z = 0;
+        for (int k = 0; k < 3; ++k) {
+            x += t.forest.vertices[tri.v[k]][0] / 3;
+            y += t.forest.vertices[tri.v[k]][1] / 3;
+            z += t.forest.vertices[tri.v[k]][2] / 3;
+        }
+        float best = 1e9f;
+        for (size_t i = 0; i < c.size(); i += 2) best = std::min(best, std::hypot(c[i].x - x, c[i].z - z));
+        EXPECT_GE(best, t.build.roadHalfWidth + 12) << "tree at " << x << " " << z << " overhangs the road";
+        float ground;
+        int g;
+        ASSERT_TRUE(t.Ground(x, z, &ground, &g));
+        EXPECT_NEAR(y - ground, 13.0f, 0.2f);
+    }
+}
+
+TEST(Tracks, FifteenRacedTracksHaveDifferentLayoutsAndMoods) {
+    std::set<std::string> looks;
+    std::set<long> lengths;
+    for (int n = 1; n <= 15; ++n) {
+        const Built& t = Track(n);
+        std::string look;
+        for (const auto& m : t.map.materials) look += m.texture + ";";
+        looks.insert(look);
+        lengths.insert(std::lround(t.build.length));
+    }
+    EXPECT_EQ(lengths.size(), 15u);
+    EXPECT_GE(looks.size(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, EveryTrack, ::testing::Range(1, kTrackCount + 1));
