@@ -225,7 +225,7 @@ int32_t CheckBreakage(TWorld& world, TBodyBase* body, TConvex* geometry, const n
     }
     if (type == 2) impulse = absorbed;
     if (!piece) return 0;
-    world.breakageCallback(body, type, geometry, piece);
+    if (world.breakageCallback) world.breakageCallback(Handle(body), type, geometry, piece);
     return 1;
 }
 
