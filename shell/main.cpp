@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "shell/game_main.h"
+
+int main() { return GameMain(); }

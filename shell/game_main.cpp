@@ -1,0 +1,128 @@
+#include "shell/game_main.h"
+
+#include "platform/platform.h"
+#include "race/race_state.h"
+#include "shell/audio_device.h"
+#include "shell/career.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+#include "shell/window_proc.h"
+
+#include <AL/al.h>
+
+bool g_active = true;
+bool g_quitRequested = false;
+bool g_recreateWindow = false;
+bool g_hotkeyLatch = false;
+bool g_showFps = false;
+
+bool (*g_frameFunction)() = nullptr;
+
+namespace {
+
+// While any of these is held the hotkey latch stays set.
+constexpr unsigned char kLatchKeys[] = {' ', 'Y', 'R', 'F', 'L', 'K', 'C', 'X', 'Z', 'O', 'P', 'I', 'U'};
+
+}  // namespace
+
+void ReadSettingsFiles() {
+    ReadMenuSettings();
+    ReadCareer();
+}
+
+void StartAudio() {
+    OpenAudioDevice();
+    alDistanceModel(AL_INVERSE_DISTANCE);
+}
+
+void StopAudio() {
+    CloseAudioDevice();
+}
+
+bool CreateStoredGameWindow() {
+    return CreateGameWindow(kGameTitle, g_windowWidth, g_windowHeight, g_colorBits, g_fullscreen);
+}
+
+void PollRaceHotkeys() {
+    bool race = g_gameScreen == ScreenRace;
+    if (g_keys[PLAT_VK_ESCAPE] && race && !g_raceFinished) {
+        g_gameScreen = ScreenPause;
+    }
+    if (g_keys['C'] && !g_hotkeyLatch && race) {
+        g_hotkeyLatch = true;
+        g_cameraMode += 1;
+        if (g_cameraMode > 1) g_cameraMode = 0;
+    }
+    if (g_keys['F'] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
+        g_showFps = !g_showFps;
+        g_hotkeyLatch = true;
+    }
+    if (g_keys[PLAT_VK_SPACE] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
+        // The player's car is put back on its wheels here once the car
+        // record exists.
+        g_hotkeyLatch = true;
+    }
+    bool anyHeld = false;
+    for (unsigned char key : kLatchKeys) anyHeld = anyHeld || g_keys[key];
+    if (!anyHeld) g_hotkeyLatch = false;
+}
+
+bool RecreateGameWindow() {
+    g_recreateWindow = false;
+    DestroyGameWindow();
+    int index = ResolutionIndexForWidth(g_windowWidth);
+    if (index >= 0) g_resolutionIndex = index;
+    if (!CreateStoredGameWindow()) {
+        // menu.inf would store the failing mode; the career must not be lost.
+        WriteCareer();
+        StopAudio();
+        return false;
+    }
+    return true;
+}
+
+void RunExitSequence() {
+    StopAudio();
+    WriteMenuSettings();
+    WriteCareer();
+    DestroyGameWindow();
+    // No statistics page is opened.
+}
+
+int RunMessageLoop() {
+    PlatMessage msg;
+    bool done = false;
+    while (true) {
+        if (done) {
+            RunExitSequence();
+            return static_cast<int>(msg.wParam);
+        }
+        if (PlatPeekMessage(&msg)) {
+            if (msg.message == PLAT_MSG_QUIT) {
+                done = true;
+            } else {
+                PlatDispatchMessage(msg);
+            }
+            continue;
+        }
+        // Idle turn: the queue is empty.
+        if ((g_active && g_frameFunction && !g_frameFunction()) || g_quitRequested) {
+            done = true;
+        } else {
+            PlatSwapBuffers(g_hWnd);
+        }
+        PollRaceHotkeys();
+        if (g_recreateWindow && !RecreateGameWindow()) return 0;
+    }
+}
+
+int GameMain() {
+    ReadSettingsFiles();
+    StartAudio();
+    if (!CreateStoredGameWindow()) {
+        StopAudio();
+        return 0;
+    }
+    return RunMessageLoop();
+}

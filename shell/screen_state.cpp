@@ -1,0 +1,3 @@
+#include "shell/screen_state.h"
+
+int g_gameScreen = ScreenMainMenu;
