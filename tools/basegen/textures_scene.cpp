@@ -717,22 +717,20 @@ void MakeGlows() {
             }
         Save(Numbered(48), img);
     }
-    // 49 and 89: reflection pictures, a soft studio sky over a dark floor.
-    for (int k = 0; k < 2; ++k) {
+    // 49: the reflection picture, a soft studio sky over a dark floor. Entry
+    // 89, the reflective drawing's other picture, is also the mask of tree
+    // type 4 (81 + 2 * 4); the trees keep it, since no car is ever drawn
+    // reflective while trees of that type stand along many tracks.
+    {
         const int S = 128;
         Image img(S, S);
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x) {
                 float v = (y + 0.5f) / S;
-                Rgb col = v < 0.5f ? Mix(Hex(0x8fb8e0), Hex(0xe8f0f8), v / 0.5f) : Mix(Hex(0x6a6258), Hex(0x2a2622), (v - 0.5f) / 0.5f);
-                if (k == 1) {
-                    float n = Fbm(x * 0.05f, y * 0.05f, 4, 0, 91);
-                    col = Scale(col, 0.85f + 0.3f * n);
-                    if (std::fabs(v - 0.5f) < 0.015f) col = Hex(0xffffff);
-                }
-                img.Set(x, y, col);
+                img.Set(x, y, v < 0.5f ? Mix(Hex(0x8fb8e0), Hex(0xe8f0f8), v / 0.5f)
+                                       : Mix(Hex(0x6a6258), Hex(0x2a2622), (v - 0.5f) / 0.5f));
             }
-        Save(Numbered(k == 0 ? 49 : 89), img);
+        Save(Numbered(49), img);
     }
     // 10: smoke puff, multiplied over the scene.
     {
