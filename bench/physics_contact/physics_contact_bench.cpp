@@ -1,0 +1,173 @@
+// Costs of the narrow phase and the contact response: box against box, a box
+// against triangle lists of growing length, the contact impulse, and whole
+// world steps of boxes bouncing on a height field.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "ne_physics.h"
+#include "physics/collision/narrow_phase.h"
+#include "physics/solver/contact_record.h"
+#include "physics/solver/impulse_solver.h"
+#include "physics/world/world.h"
+
+namespace {
+
+neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
+
+struct Frames {
+    std::vector<neTransform> frames;
+    std::vector<neV3> halves;
+    Frames(int n, float reach, unsigned seed) {
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        for (int k = 0; k < n; ++k) {
+            neTransform t;
+            t.SetIdentity();
+            t.rot.RotateXYZ(V(3 * u(gen), 3 * u(gen), 3 * u(gen)));
+            t.pos = V(reach * u(gen), reach * u(gen), reach * u(gen));
+            frames.push_back(t);
+            halves.push_back(V(0.6f + 0.5f * u(gen), 0.6f + 0.5f * u(gen), 0.6f + 0.5f * u(gen)));
+        }
+    }
+};
+
+void BM_BoxBox(benchmark::State& state) {
+    Frames f(1024, 1.5f, 7u);
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        size_t a = i & 1023, b = (i * 7 + 3) & 1023;
+        TTestBox ba, bb;
+        SetUpTestBox(ba, nullptr, f.frames[a], f.halves[a]);
+        SetUpTestBox(bb, nullptr, f.frames[b], f.halves[b]);
+        TContactCandidate c;
+        hits += BoxBoxTest(ba, c, bb);
+        benchmark::DoNotOptimize(c);
+        ++i;
+    }
+    state.counters["hit share"] = double(hits) / double(i);
+}
+BENCHMARK(BM_BoxBox);
+
+// A box over the first n triangles of a jittered height field under it.
+void BM_BoxTriangleList(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::mt19937 gen(11u);
+    std::uniform_real_distribution<float> u(0.0f, 0.2f);
+    std::vector<neV3> vertices;
+    std::vector<neTerrainTriangle> triangles;
+    const int side = 9;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) vertices.push_back(V(0.5f * (c - 4), u(gen), 0.5f * (r - 4)));
+    for (int r = 0; r + 1 < side; ++r)
+        for (int c = 0; c + 1 < side; ++c) {
+            int a = r * side + c;
+            neTerrainTriangle t0, t1;
+            t0.indices[0] = a, t0.indices[1] = a + side, t0.indices[2] = a + side + 1;
+            t1.indices[0] = a, t1.indices[1] = a + side + 1, t1.indices[2] = a + 1;
+            triangles.push_back(t0);
+            triangles.push_back(t1);
+        }
+    std::vector<int32_t> order;
+    for (int k = 0; k < n; ++k) order.push_back(int32_t((k * 37) % triangles.size()));
+    neTransform frame;
+    frame.SetIdentity();
+    frame.rot.RotateXYZ(V(0.1f, 0.4f, 0.05f));
+    frame.pos = V(0.1f, 0.55f, -0.2f);
+    for (auto _ : state) {
+        TTestBox box;
+        SetUpTestBox(box, nullptr, frame, V(1.0f, 0.5f, 2.0f));
+        TContactCandidate best;
+        int32_t material = 0;
+        benchmark::DoNotOptimize(BoxTriangleArrayTest(box, order.data(), n, triangles.data(), vertices.data(),
+                                                      best, material));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BoxTriangleList)->Arg(4)->Arg(16)->Arg(64);
+
+void BM_ContactImpulse(benchmark::State& state) {
+    neWorldLimits limits;
+    neV3 gravity = V(0, -8, 0);
+    TWorld* world = TWorld::Create(limits, nullptr, &gravity);
+    TRigidBody* a = world->CreateRigidBody(0);
+    TRigidBody* b = world->CreateRigidBody(0);
+    b->SetMass(3.0f);
+    a->state.orientation.x = 0.3f;
+    a->UpdateDerived();
+    b->UpdateDerived();
+    TContactRecord rec{};
+    rec.kind = kRecordCollision;
+    rec.bodyA = a;
+    rec.bodyB = b;
+    rec.pointA = V(0.4f, -0.5f, 0.3f);
+    rec.pointB = V(-0.2f, 0.5f, 0.1f);
+    rec.Normal() = V(0, 1, 0);
+    for (auto _ : state) {
+        a->velocity = V(0.5f, -2.0f, 0.1f);
+        b->velocity = V(0, 0, 0);
+        rec.PrepareForSolver(0, 0);
+        ResolveContact(*world, a, b, rec, 1, 1.0f);
+        benchmark::DoNotOptimize(a->velocity);
+    }
+    TWorld::Destroy(world);
+}
+BENCHMARK(BM_ContactImpulse);
+
+// Whole steps (four sub-steps) of n boxes dropped on a 16 x 16 height field.
+void BM_StepBouncingBoxes(benchmark::State& state) {
+    const int n = int(state.range(0));
+    neWorldLimits limits;
+    neV3 gravity = V(0, -8, 0);
+    neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+    std::mt19937 gen(5u);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<neV3> vertices;
+    std::vector<neTerrainTriangle> triangles;
+    const int side = 17;
+    for (int i = 0; i < side; ++i)
+        for (int k = 0; k < side; ++k) vertices.push_back(V(2.0f * (i - 8), u(gen), 2.0f * (k - 8)));
+    for (int i = 0; i + 1 < side; ++i)
+        for (int k = 0; k + 1 < side; ++k) {
+            int a = i * side + k;
+            neTerrainTriangle t0, t1;
+            t0.indices[0] = a, t0.indices[1] = a + 1, t0.indices[2] = a + side + 1;
+            t1.indices[0] = a, t1.indices[1] = a + side + 1, t1.indices[2] = a + side;
+            triangles.push_back(t0);
+            triangles.push_back(t1);
+        }
+    neTerrainMesh mesh;
+    mesh.vertices = vertices.data();
+    mesh.vertexCount = int32_t(vertices.size());
+    mesh.triangles = triangles.data();
+    mesh.triangleCount = int32_t(triangles.size());
+    world->SetTerrain(&mesh);
+    std::vector<neRigidBody*> boxes;
+    for (int k = 0; k < n; ++k) {
+        neRigidBody* b = world->CreateRigidBody();
+        b->AddGeometry()->SetBoxSize(1.0f, 0.8f, 2.0f);
+        b->UpdateBoundingInfo();
+        b->SetInertiaTensor(neBoxInertiaTensor(V(1.0f, 0.8f, 2.0f), 1.0f));
+        boxes.push_back(b);
+    }
+    int steps = 0;
+    for (auto _ : state) {
+        if (steps % 60 == 0) {
+            state.PauseTiming();
+            for (int k = 0; k < n; ++k) {
+                boxes[k]->SetPos(V(12.0f * u(gen) - 6.0f, 2.0f + 3.0f * u(gen), 12.0f * u(gen) - 6.0f));
+                boxes[k]->SetVelocity(V(0, 0, 0));
+            }
+            state.ResumeTiming();
+        }
+        world->Step(0.024f * 1.6f, 4);
+        ++steps;
+    }
+    neWorld::DestroyWorld(world);
+}
+BENCHMARK(BM_StepBouncingBoxes)->Arg(4)->Arg(16);
+
+}  // namespace
+
+BENCHMARK_MAIN();
