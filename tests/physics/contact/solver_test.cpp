@@ -345,6 +345,30 @@ TEST_F(ImpulseSolverTest, ImpulsesStayInTheConeAndAddNoEnergyForFrictionUpToOne)
     EXPECT_GT(onSurface, 100);
 }
 
+TEST_F(ImpulseSolverTest, FrictionAboveOneAddsNoEnergyEither) {
+    // The first candidate uses at most twice the sticking impulse, whatever
+    // the coefficient; with 1.5 uncapped it would throw the sliding back.
+    world->SetMaterial(0, 1.5f, 0.0f, 1.0f);
+    TContactRecord rec{};
+    rec.responseMatrix.SetIdentity();
+    rec.responseInverse.SetIdentity();
+    rec.relVelocityLocal = V(1.0f, 0.0f, -2.0f);
+    neV3 j = ComputeContactImpulse(*world, rec, 0);
+    ExpectNear(j, V(-2.0f, 0.0f, 2.0f), 1e-6f);  // sliding reversed at most, never sped up
+    for (int k = 0; k < 2000; ++k) {
+        world->SetMaterial(0, Uniform(1.0f, 3.0f), Uniform(0.0f, 1.0f), 1.0f);
+        TRigidBody* a = RandomBody();
+        TContactRecord r = RandomContact(a, nullptr);
+        neV3 v = RandomVector(4.0f);
+        v.z = -std::fabs(v.z) - 0.01f;
+        r.relVelocityLocal = v;
+        neV3 i = ComputeContactImpulse(*world, r, 0);
+        float dE = i.Dot(v) + 0.5f * i.Dot(r.responseMatrix * i);
+        ASSERT_LE(dE, 1e-4f * (1.0f + v.Dot(r.responseInverse * v))) << k;
+        world->FreeBody(a);
+    }
+}
+
 TEST_F(ImpulseSolverTest, NonFiniteImpulsesAreDropped) {
     TRigidBody* a = RandomBody();
     neV3 before = a->velocity;
