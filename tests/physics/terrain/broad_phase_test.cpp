@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,8 +99,9 @@ void ExpectListsSorted(TBroadPhase& bp)
             if (!e->next)
                 continue;
             ASSERT_LE(e->value, e->next->value);
-            if (e->value == e->next->value && e->body != e->next->body)
+            if (e->value == e->next->value && e->body != e->next->body) {
                 ASSERT_FALSE(!e->isMax && e->next->isMax) << "a minimum before another body's equal maximum";
+            }
         }
         EXPECT_EQ(count, list.endpoints.usedCount);
     }
