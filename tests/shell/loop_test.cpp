@@ -1,0 +1,296 @@
+// The program's life over the fake platform: idle turns and message turns,
+// the race hotkeys and their latch, window re-creation and the exit sequence.
+#include "shell_test_support.h"
+
+#include <AL/alc.h>
+
+#include <string>
+
+namespace {
+
+int g_frames = 0;
+std::function<bool(int)> g_onFrame;  // frame number (1-based) -> go on
+
+bool CountingFrame() {
+    ++g_frames;
+    return g_onFrame ? g_onFrame(g_frames) : true;
+}
+
+class GameLoop : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        PlatUseFakeBackend(true);
+        PlatFakeReset();
+        g_frames = 0;
+        g_onFrame = nullptr;
+        g_frameFunction = CountingFrame;
+    }
+    void TearDown() override {
+        g_onFrame = nullptr;
+        ShellTest::TearDown();
+        PlatFakeReset();
+    }
+    static int Count(const std::string& call) {
+        int n = 0;
+        for (const std::string& c : PlatFakeCalls()) n += c == call;
+        return n;
+    }
+};
+
+TEST_F(GameLoop, ATurnThatHandledAMessageDrawsSwapsAndPollsNothing) {
+    g_gameScreen = ScreenRace;
+    PlatFakePushMessage(PLAT_MSG_KEYDOWN, 'C');
+    for (int i = 0; i < 3; ++i) PlatFakePushMessage(PLAT_MSG_MOUSEMOVE, 0, 10 | (20 << 16));
+    PlatFakePushMessage(PLAT_MSG_CLOSE);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_TRUE(g_keys['C']);
+    EXPECT_EQ(g_frames, 0);
+    EXPECT_EQ(PlatFakeSwapCount(), 0);
+    EXPECT_EQ(g_cameraMode, 0);
+}
+
+TEST_F(GameLoop, AnInactiveWindowSwapsAndPollsHotkeysWithoutFrames) {
+    g_gameScreen = ScreenRace;
+    PlatFakePushIdle(2);
+    PlatFakePushMessage(PLAT_MSG_ACTIVATE, 0, 1);  // minimised
+    PlatFakePushMessage(PLAT_MSG_KEYDOWN, 'C');
+    PlatFakePushIdle(3);
+    PlatFakePushMessage(PLAT_MSG_ACTIVATE, 1, 0);  // restored
+    PlatFakePushIdle(1);
+    PlatFakePushMessage(PLAT_MSG_CLOSE);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(g_frames, 3);
+    EXPECT_EQ(PlatFakeSwapCount(), 6);
+    EXPECT_EQ(g_cameraMode, 1);  // C held over four idle turns acts once
+}
+
+TEST_F(GameLoop, QuitYesDrawsTheNextFrameWithoutSwappingThenExits) {
+    g_onFrame = [](int frame) {
+        if (frame == 2) g_quitRequested = true;
+        return true;
+    };
+    PlatFakePushIdle(10);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(g_frames, 2);
+    EXPECT_EQ(PlatFakeSwapCount(), 1);
+    EXPECT_TRUE(FileExists("base/menu.inf"));
+    EXPECT_TRUE(FileExists("base/career.inf"));
+}
+
+TEST_F(GameLoop, AFrameThatSaysStopEndsTheProgramWithoutASwap) {
+    g_onFrame = [](int) { return false; };
+    PlatFakePushIdle(10);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(g_frames, 1);
+    EXPECT_EQ(PlatFakeSwapCount(), 0);
+}
+
+TEST_F(GameLoop, ClosingRunsTheExitSequenceInOrder) {
+    WriteBytes("base/menu.inf", IntBytes({0, 16, 16, 0, 1, 3}));
+    // What has happened by the time the window is destroyed.
+    bool audioClosed = false, menuWritten = false, careerWritten = false;
+    std::vector<std::string> callsBeforeDestroy;
+    PlatFakeSetCallObserver([&](const std::string& call) {
+        if (call != "DestroyWindow") return;
+        audioClosed = alcGetCurrentContext() == nullptr;
+        menuWritten = ReadBytes("base/menu.inf").size() == 24;
+        careerWritten = ReadBytes("base/career.inf").size() == 268;
+        callsBeforeDestroy = PlatFakeCalls();
+    });
+    PlatFakePushIdle(1);
+    PlatFakePushMessage(PLAT_MSG_CLOSE);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_TRUE(audioClosed);
+    EXPECT_TRUE(menuWritten);
+    EXPECT_TRUE(careerWritten);
+    ASSERT_GE(callsBeforeDestroy.size(), 2u);
+    EXPECT_EQ(callsBeforeDestroy[callsBeforeDestroy.size() - 3], "ReleaseCurrent");
+    EXPECT_EQ(callsBeforeDestroy[callsBeforeDestroy.size() - 2], "DeleteContext");
+    EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes({0, 16, 16, 0, 1, 3}));
+    EXPECT_TRUE(PlatFakeBoxes().empty());
+    EXPECT_EQ(g_hWnd, nullptr);
+}
+
+TEST_F(GameLoop, TheWindowIsMadeFromTheStoredSettings) {
+    WriteBytes("base/menu.inf", IntBytes({0, 16, 16, 1, 1, 0}));
+    PlatWindow* seen = nullptr;
+    int width = 0, height = 0;
+    PlatPixelFormat format;
+    bool fullscreen = false;
+    g_onFrame = [&](int) {
+        seen = g_hWnd;
+        PlatGetClientSize(g_hWnd, &width, &height);
+        format = PlatFakeWindowFormat(g_hWnd);
+        fullscreen = PlatFakeWindowFullscreen(g_hWnd);
+        return false;
+    };
+    PlatFakePushIdle(1);
+    GameMain();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(fullscreen);
+    EXPECT_EQ(format.colorBits, 16);
+    EXPECT_EQ(format.depthBits, 16);
+    EXPECT_EQ(format.stencilBits, 1);
+    EXPECT_TRUE(format.doubleBuffer);
+}
+
+TEST_F(GameLoop, ReCreationDestroysCreatesAndStoresTheNewResolution) {
+    WriteBytes("base/menu.inf", IntBytes({0, 32, 24, 1, 1, 0}));
+    int width = 0, height = 0;
+    g_onFrame = [&](int frame) {
+        if (frame == 1) {
+            g_windowWidth = 1024;
+            g_windowHeight = 768;
+            g_colorBits = 16;
+            g_recreateWindow = true;
+        } else {
+            PlatGetClientSize(g_hWnd, &width, &height);
+        }
+        return true;
+    };
+    PlatFakePushIdle(2);
+    PlatFakePushMessage(PLAT_MSG_CLOSE);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_FALSE(g_recreateWindow);
+    EXPECT_EQ(g_resolutionIndex, 2);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(Count("CreateWindow"), 2);
+    EXPECT_EQ(Count("DestroyWindow"), 2);
+    const auto& calls = PlatFakeCalls();
+    auto firstDestroy = std::find(calls.begin(), calls.end(), "DestroyWindow");
+    EXPECT_NE(std::find(firstDestroy, calls.end(), "CreateWindow"), calls.end());
+    EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes({2, 16, 24, 1, 1, 0}));
+}
+
+TEST_F(GameLoop, AFailedReCreationKeepsTheCareerButNotTheSettings) {
+    g_onFrame = [](int) {
+        g_careerPoints = 77;
+        g_windowWidth = 640;
+        g_windowHeight = 480;
+        g_recreateWindow = true;
+        PlatFakeFail(PlatFakeStep::CreateWindow);
+        return true;
+    };
+    PlatFakePushIdle(3);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(g_frames, 1);
+    EXPECT_FALSE(FileExists("base/menu.inf"));
+    std::vector<unsigned char> career = ReadBytes("base/career.inf");
+    ASSERT_EQ(career.size(), 268u);
+    EXPECT_EQ(career[260], 77);
+    ASSERT_FALSE(PlatFakeBoxes().empty());
+    EXPECT_EQ(PlatFakeBoxes().back().text, "Window Creation Error.");
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+TEST_F(GameLoop, NoWindowAtStartUpEndsWithZeroAndSavesNothing) {
+    PlatFakeFail(PlatFakeStep::CreateWindow);
+    PlatFakePushIdle(3);
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(g_frames, 0);
+    EXPECT_FALSE(FileExists("base/menu.inf"));
+    EXPECT_FALSE(FileExists("base/career.inf"));
+}
+
+// One idle turn of the hotkeys: the keys held and the race's state.
+struct Turn {
+    const char* keys;  // held keys; 'E' stands for Esc, '_' for Space
+    int screen;
+    bool starting;
+    bool finished;
+    int cameraMode;    // expected after the turn
+    bool showFps;
+    int screenAfter;
+};
+
+void RunTurns(const char* name, const std::vector<Turn>& turns) {
+    g_hotkeyLatch = false;
+    g_cameraMode = 0;
+    g_showFps = false;
+    int i = 0;
+    for (const Turn& t : turns) {
+        std::memset(g_keys, 0, sizeof g_keys);
+        for (const char* k = t.keys; *k; ++k) {
+            unsigned char vk = static_cast<unsigned char>(*k == 'E' ? uintptr_t(PLAT_VK_ESCAPE) : *k == '_' ? uintptr_t(PLAT_VK_SPACE) : uintptr_t(*k));
+            g_keys[vk] = true;
+        }
+        g_gameScreen = t.screen;
+        g_raceStarting = t.starting;
+        g_raceFinished = t.finished;
+        PollRaceHotkeys();
+        EXPECT_EQ(g_cameraMode, t.cameraMode) << name << ", turn " << i;
+        EXPECT_EQ(g_showFps, t.showFps) << name << ", turn " << i;
+        EXPECT_EQ(g_gameScreen, t.screenAfter) << name << ", turn " << i;
+        ++i;
+    }
+}
+
+TEST_F(GameLoop, RaceHotkeysActOncePerPressThroughTheLatch) {
+    const int R = ScreenRace, P = ScreenPause, M = ScreenMainMenu;
+    RunTurns("C held acts once; released and pressed again acts again",
+             {{"C", R, false, false, 1, false, R}, {"C", R, false, false, 1, false, R},
+              {"", R, false, false, 1, false, R}, {"C", R, false, false, 0, false, R}});
+    RunTurns("C and F in one turn act as C",
+             {{"CF", R, false, false, 1, false, R}});
+    RunTurns("R held after F blocks C",
+             {{"F", R, false, false, 0, true, R}, {"R", R, false, false, 0, true, R},
+              {"RC", R, false, false, 0, true, R}, {"", R, false, false, 0, true, R},
+              {"C", R, false, false, 1, true, R}});
+    RunTurns("R alone does not block a first C",
+             {{"R", R, false, false, 0, false, R}, {"RC", R, false, false, 1, false, R}});
+    RunTurns("Space sets the latch too",
+             {{"_", R, false, false, 0, false, R}, {"_C", R, false, false, 0, false, R}});
+    RunTurns("F and Space do nothing in the countdown; C does",
+             {{"F", R, true, false, 0, false, R}, {"_", R, true, false, 0, false, R},
+              {"_C", R, true, false, 1, false, R}});
+    RunTurns("F does nothing after the finish; C does",
+             {{"F", R, false, true, 0, false, R}, {"", R, false, true, 0, false, R},
+              {"C", R, false, true, 1, false, R}});
+    RunTurns("Esc pauses during the countdown",
+             {{"E", R, true, false, 0, false, P}});
+    RunTurns("Esc does nothing after the finish",
+             {{"E", R, false, true, 0, false, R}});
+    RunTurns("Nothing acts in a menu", {{"CF_E", M, false, false, 0, false, M}});
+}
+
+TEST_F(GameLoop, TheLatchIsHeldByAnyOfTheThirteenKeys) {
+    for (char key : std::string("_YRFLKCXZOPIU")) {
+        unsigned char vk = static_cast<unsigned char>(key == '_' ? uintptr_t(PLAT_VK_SPACE) : uintptr_t(key));
+        std::memset(g_keys, 0, sizeof g_keys);
+        g_gameScreen = ScreenMainMenu;
+        g_hotkeyLatch = true;
+        g_keys[vk] = true;
+        PollRaceHotkeys();
+        EXPECT_TRUE(g_hotkeyLatch) << key;
+        g_keys[vk] = false;
+        g_keys['A'] = true;  // not a latch key
+        PollRaceHotkeys();
+        EXPECT_FALSE(g_hotkeyLatch) << key;
+    }
+}
+
+TEST_F(GameLoop, TheWindowProcedureKeepsKeysActivationAndClose) {
+    PlatWindow* w = nullptr;
+    EXPECT_EQ(GameWindowProc(w, PLAT_MSG_KEYDOWN, 'X', 0), 0);
+    EXPECT_TRUE(g_keys['X']);
+    GameWindowProc(w, PLAT_MSG_KEYUP, 'X', 0);
+    EXPECT_FALSE(g_keys['X']);
+    GameWindowProc(w, PLAT_MSG_KEYDOWN, 256, 0);  // beyond the array: ignored
+    GameWindowProc(w, PLAT_MSG_KEYDOWN, static_cast<uintptr_t>(-1), 0);
+    GameWindowProc(w, PLAT_MSG_ACTIVATE, 0, 1);
+    EXPECT_FALSE(g_active);
+    GameWindowProc(w, PLAT_MSG_ACTIVATE, 0, 0);  // focus lost, not minimised
+    EXPECT_TRUE(g_active);
+    EXPECT_EQ(GameWindowProc(w, PLAT_MSG_SYSCOMMAND, PLAT_SC_SCREENSAVE, 0), 0);
+    GameWindowProc(w, PLAT_MSG_CLOSE, 0, 0);
+    PlatMessage m;
+    ASSERT_TRUE(PlatPeekMessage(&m));
+    EXPECT_EQ(m.message, PLAT_MSG_QUIT);
+    EXPECT_EQ(m.wParam, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Window creation and teardown over the fake platform: every failure's box,
+// the full-screen question, the pixel format asked for, and the extension
+// list match.
+#include "shell_test_support.h"
+
+namespace {
+
+bool FailingInit() { return false; }
+
+int g_answer = PLAT_IDYES;
+int Answer(const char*, const char*, uint32_t) { return g_answer; }
+
+const char* const kFullscreenQuestion =
+    "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
+
+class GameWindow : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        PlatUseFakeBackend(true);
+        PlatFakeReset();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        PlatFakeReset();
+    }
+    // The class was unregistered: registering it again works.
+    static bool ClassIsFree() {
+        if (!PlatRegisterClass(kGameWindowClass, GameWindowProc)) return false;
+        PlatUnregisterClass(kGameWindowClass);
+        return true;
+    }
+};
+
+TEST_F(GameWindow, EachCreationFailureIsUndoneAndReportedInItsBox) {
+    struct Case {
+        PlatFakeStep step;
+        bool initFails;
+        const char* text;
+    };
+    const Case cases[] = {
+        {PlatFakeStep::CreateWindow, false, "Window Creation Error."},
+        {PlatFakeStep::ChoosePixelFormat, false, "Can't Find A Suitable PixelFormat."},
+        {PlatFakeStep::SetPixelFormat, false, "Can't Set The PixelFormat."},
+        {PlatFakeStep::CreateContext, false, "Can't Create A GL Rendering Context."},
+        {PlatFakeStep::MakeCurrent, false, "Can't Activate The GL Rendering Context."},
+        {PlatFakeStep::CreateWindow, true, "Initialization Failed."},
+    };
+    for (const Case& c : cases) {
+        PlatFakeReset();
+        if (c.initFails) {
+            g_graphicsInitFunction = FailingInit;
+        } else {
+            g_graphicsInitFunction = nullptr;
+            PlatFakeFail(c.step);
+        }
+        EXPECT_FALSE(CreateGameWindow(kGameTitle, 800, 600, 32, false)) << c.text;
+        ASSERT_EQ(PlatFakeBoxes().size(), 1u) << c.text;
+        EXPECT_EQ(PlatFakeBoxes()[0].text, c.text);
+        EXPECT_EQ(PlatFakeBoxes()[0].caption, "ERROR");
+        EXPECT_EQ(PlatFakeBoxes()[0].flags, PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION) << c.text;
+        EXPECT_EQ(g_hWnd, nullptr) << c.text;
+        EXPECT_EQ(g_hRC, nullptr) << c.text;
+        EXPECT_TRUE(ClassIsFree()) << c.text;
+    }
+}
+
+TEST_F(GameWindow, ATakenClassNameIsReported) {
+    ASSERT_TRUE(PlatRegisterClass(kGameWindowClass, GameWindowProc));
+    EXPECT_FALSE(CreateGameWindow(kGameTitle, 800, 600, 32, false));
+    ASSERT_EQ(PlatFakeBoxes().size(), 1u);
+    EXPECT_EQ(PlatFakeBoxes()[0].text, "Failed To Register The Window Class.");
+    EXPECT_EQ(PlatFakeBoxes()[0].caption, "ERROR");
+}
+
+TEST_F(GameWindow, TheWindowGetsTheTitleSizeAndPixelFormatAskedFor) {
+    g_depthBits = 16;
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 640, 480, 16, false));
+    EXPECT_STREQ(PlatGetWindowTitle(g_hWnd), "Tarnvelo");
+    int w = 0, h = 0;
+    PlatGetClientSize(g_hWnd, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    PlatPixelFormat f = PlatFakeWindowFormat(g_hWnd);
+    EXPECT_EQ(f.colorBits, 16);
+    EXPECT_EQ(f.depthBits, 16);
+    EXPECT_EQ(f.stencilBits, 1);
+    EXPECT_TRUE(f.doubleBuffer);
+    EXPECT_FALSE(PlatFakeWindowFullscreen(g_hWnd));
+    EXPECT_TRUE(PlatFakeBoxes().empty());
+}
+
+TEST_F(GameWindow, AMissingFullScreenModeAnsweredYesGivesAWindow) {
+    PlatFakeSetDisplayModes({{1024, 768}});
+    PlatSetMessageBoxHook(Answer);
+    g_answer = PLAT_IDYES;
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, true));
+    ASSERT_EQ(PlatFakeBoxes().size(), 1u);
+    EXPECT_EQ(PlatFakeBoxes()[0].text, kFullscreenQuestion);
+    EXPECT_EQ(PlatFakeBoxes()[0].caption, "Quorv GL");
+    EXPECT_EQ(PlatFakeBoxes()[0].flags, PLAT_MB_YESNO | PLAT_MB_ICONEXCLAMATION);
+    EXPECT_FALSE(g_fullscreen);
+    EXPECT_FALSE(PlatFakeWindowFullscreen(g_hWnd));
+    EXPECT_TRUE(PlatFakeCursorVisible());
+    int w = 0, h = 0;
+    PlatGetClientSize(g_hWnd, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    // The rest of the run stays windowed: the next window asks nothing.
+    DestroyGameWindow();
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, g_fullscreen));
+    EXPECT_EQ(PlatFakeBoxes().size(), 1u);
+}
+
+TEST_F(GameWindow, AMissingFullScreenModeAnsweredNoEndsTheProgram) {
+    PlatFakeSetDisplayModes({{1024, 768}});
+    PlatSetMessageBoxHook(Answer);
+    g_answer = PLAT_IDNO;
+    EXPECT_FALSE(CreateGameWindow(kGameTitle, 800, 600, 32, true));
+    ASSERT_EQ(PlatFakeBoxes().size(), 2u);
+    EXPECT_EQ(PlatFakeBoxes()[0].text, kFullscreenQuestion);
+    EXPECT_EQ(PlatFakeBoxes()[1].text, "Program Will Now Close.");
+    EXPECT_EQ(PlatFakeBoxes()[1].caption, "ERROR");
+    EXPECT_EQ(PlatFakeBoxes()[1].flags, PLAT_MB_OK | PLAT_MB_ICONSTOP);
+    EXPECT_EQ(g_hWnd, nullptr);
+}
+
+TEST_F(GameWindow, FullScreenSetsTheModeAndHidesTheCursorUntilDestroyed) {
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 1024, 768, 32, true));
+    int w = 0, h = 0;
+    PlatFakeDisplayMode(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    EXPECT_TRUE(PlatFakeWindowFullscreen(g_hWnd));
+    EXPECT_FALSE(PlatFakeCursorVisible());
+    DestroyGameWindow();
+    PlatFakeDisplayMode(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_TRUE(PlatFakeCursorVisible());
+    EXPECT_TRUE(PlatFakeBoxes().empty());
+}
+
+TEST_F(GameWindow, TeardownFailuresAreReportedAndTeardownGoesOn) {
+    struct Case {
+        PlatFakeStep step;
+        const char* text;
+    };
+    const Case cases[] = {
+        {PlatFakeStep::ReleaseCurrent, "Release Of DC And RC Failed."},
+        {PlatFakeStep::DeleteContext, "Release Rendering Context Failed."},
+        {PlatFakeStep::DestroyWindow, "Could Not Release hWnd."},
+    };
+    for (const Case& c : cases) {
+        PlatFakeReset();
+        ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, false));
+        PlatFakeFail(c.step);
+        DestroyGameWindow();
+        ASSERT_EQ(PlatFakeBoxes().size(), 1u) << c.text;
+        EXPECT_EQ(PlatFakeBoxes()[0].text, c.text);
+        EXPECT_EQ(PlatFakeBoxes()[0].caption, "SHUTDOWN ERROR");
+        EXPECT_EQ(PlatFakeBoxes()[0].flags, PLAT_MB_OK | PLAT_MB_ICONINFORMATION);
+        EXPECT_EQ(g_hWnd, nullptr) << c.text;
+        EXPECT_EQ(g_hRC, nullptr) << c.text;
+        EXPECT_TRUE(ClassIsFree()) << c.text;
+        // A later window can be made as usual.
+        PlatFakeFail(c.step, false);
+        EXPECT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, false)) << c.text;
+        DestroyGameWindow();
+    }
+}
+
+TEST_F(GameWindow, DestroyingTwiceReportsTheClassOnlyOnce) {
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, false));
+    DestroyGameWindow();
+    EXPECT_TRUE(PlatFakeBoxes().empty());
+    DestroyGameWindow();
+    ASSERT_EQ(PlatFakeBoxes().size(), 1u);
+    EXPECT_EQ(PlatFakeBoxes()[0].text, "Could Not Unregister Class.");
+}
+
+TEST(ExtensionList, OnlyAWholeEntryMatches) {
+    struct Case {
+        const char* list;
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"GL_ARB_multitexture", "GL_ARB_multitexture", true},
+        {"GL_EXT_a\nGL_ARB_multitexture\nGL_EXT_b", "GL_ARB_multitexture", true},
+        {"GL_EXT_a\nGL_EXT_texture_env_combine", "GL_EXT_texture_env_combine", true},  // last, no newline after
+        {"GL_EXT_a\nGL_ARB_multitexture\n", "GL_ARB_multitexture", true},
+        {"GL_ARB_multitexture_extra", "GL_ARB_multitexture", false},
+        {"XGL_ARB_multitexture", "GL_ARB_multitexture", false},
+        {"GL_ARB_multi", "GL_ARB_multitexture", false},
+        {"G_L_A_R_B_multitexture", "GL_ARB_multitexture", false},  // the letters in order are not the name
+        {"GL_ARB_multitexture GL_EXT_a", "GL_ARB_multitexture", false},  // blanks are not separators here
+        {"", "GL_ARB_multitexture", false},
+        {"\n\n", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsInExtensionList(c.list, c.name), c.found) << c.list << " / " << c.name;
+    EXPECT_FALSE(IsInExtensionList(nullptr, "GL_ARB_multitexture"));
+}
+
+}  // namespace
