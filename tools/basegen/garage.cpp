@@ -35,7 +35,7 @@ Ms3dModelData BuildGarage() {
             float xa = -S + 2 * S * i / n, xb = -S + 2 * S * (i + 1) / n;
             float za = -S + 2 * S * j / n, zb = -S + 2 * S * (j + 1) / n;
             AddQuad(m, floor, {xa, y0, za}, {xb, y0, za}, {xb, y0, zb}, {xa, y0, zb}, {xa / 4, za / 4}, {xb / 4, za / 4},
-                    {xb / 4, zb / 4}, {xa / 4, zb / 4}, {(xa + xb) / 2, y0 + 1, (za + zb) / 2});
+                    {xb / 4, zb / 4}, {xa / 4, zb / 4}, {(xa + xb) / 2, y0 - 1, (za + zb) / 2});
         }
     // Walls facing inwards: the "inside" point lies outside the room, so the
     // faces look towards the middle.

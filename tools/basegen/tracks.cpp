@@ -569,7 +569,7 @@ TrackBuild BuildTrack(int track) {
             Vec3 n = Normalized(Cross(ToVec(B) - ToVec(A), ToVec(C) - ToVec(A)));
             if (n.y < 0.80f)
                 kind = kRock;
-            else if (Fbm2(cx / 70.0 + 3.3, cz / 70.0 - 8.1, 3, layout.seed + 99) > 0.56)
+            else if (Fbm2(cx / 70.0 + 3.3, cz / 70.0 - 8.1, 3, layout.seed + 99) > 0.6)
                 kind = kGroundB;
             else
                 kind = kGroundA;

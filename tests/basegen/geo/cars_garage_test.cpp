@@ -128,6 +128,21 @@ TEST(Garage, RoomSurroundsTheMenuCameraWithAFloorUnderTheWheelsAndNoRoof) {
         }
         EXPECT_FALSE(x0 < 4 && x1 > -4 && z0 < 4 && z1 > -4) << "something hangs over the car";
     }
+    // The floor looks up.
+    int floors = 0;
+    for (const auto& grp : g.groups)
+        if (grp.name == "floor")
+            for (uint16_t i : grp.triangles) {
+                ++floors;
+                EXPECT_GT(g.triangles[i].normals[0][1], 0.99f);
+                // and the winding agrees with the normal
+                const auto& a = g.vertices[g.triangles[i].v[0]];
+                const auto& b = g.vertices[g.triangles[i].v[1]];
+                const auto& c = g.vertices[g.triangles[i].v[2]];
+                float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+                EXPECT_GT(ny, 0.0f);
+            }
+    EXPECT_GT(floors, 0);
     // Walls (the tall faces at the room's edge) look inwards.
     int walls = 0;
     std::vector<bool> isWall(g.triangles.size(), false);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,58 @@ V3 Nrm(V3 a) {
     return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : V3{0, 1, 0};
 }
 
-// Screen point: x, y in pixels, depth.
+// Screen point: x, y in pixels, depth (view distance).
 struct S3 {
     float x, y, d;
     bool ok;
 };
 
-void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3]) {
+// A BMP picture as the game loads it (24-bit, rows bottom-up).
+struct Texture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;  // rows from the bottom
+};
+
+std::string g_runDir;  // textures are looked up here when set
+
+const Texture* TextureFor(const std::string& path) {
+    static std::map<std::string, Texture> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second.w ? &it->second : nullptr;
+    Texture& t = cache[path];
+    if (g_runDir.empty() || path.empty()) return nullptr;
+    std::ifstream f(g_runDir + "/" + path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return nullptr;
+    auto i32 = [&](size_t o) { return int32_t(b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (uint32_t(b[o + 3]) << 24)); };
+    uint32_t off = uint32_t(i32(10));
+    int w = i32(18), h = i32(22);
+    if (b[28] != 24 || w <= 0 || h <= 0) return nullptr;
+    size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (off + stride * size_t(h) > b.size()) return nullptr;
+    t.w = w;
+    t.h = h;
+    t.rgb.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) t.rgb[(size_t(y) * w + x) * 3 + k] = b[off + stride * y + size_t(x) * 3 + 2 - k];
+    return &t;
+}
+
+void Sample(const Texture& t, float s, float tt, float out[3]) {
+    float fx = s - std::floor(s), fy = tt - std::floor(tt);
+    int x = std::min(t.w - 1, int(fx * t.w)), y = std::min(t.h - 1, int(fy * t.h));
+    for (int k = 0; k < 3; ++k) out[k] = t.rgb[(size_t(y) * t.w + x) * 3 + k] / 255.0f;
+}
+
+struct TexCorner {
+    float s, t;
+};
+
+// Fills a triangle with a flat colour, or with `tex` (perspective correct)
+// multiplied by `col` when a texture is given.
+void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3], const Texture* tex = nullptr,
+             TexCorner ta = {0, 0}, TexCorner tb = {0, 0}, TexCorner tc = {0, 0}, bool ortho = false) {
     if (!a.ok || !b.ok || !c.ok) return;
     int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
     int x1 = std::min(img.w - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
@@ -115,7 +161,17 @@ void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3]) {
             size_t i = size_t(y) * img.w + x;
             if (d >= img.depth[i]) continue;
             img.depth[i] = d;
-            for (int k = 0; k < 3; ++k) img.rgb[i * 3 + k] = uint8_t(std::clamp(col[k] * 255.0f, 0.0f, 255.0f));
+            float out[3] = {col[0], col[1], col[2]};
+            if (tex) {
+                float ia = ortho ? 1 : 1 / a.d, ib = ortho ? 1 : 1 / b.d, ic = ortho ? 1 : 1 / c.d;
+                float q = w0 * ia + w1 * ib + w2 * ic;
+                float ss = (w0 * ta.s * ia + w1 * tb.s * ib + w2 * tc.s * ic) / q;
+                float tt = (w0 * ta.t * ia + w1 * tb.t * ib + w2 * tc.t * ic) / q;
+                float texel[3];
+                Sample(*tex, ss, tt, texel);
+                for (int k = 0; k < 3; ++k) out[k] = texel[k] * col[k];
+            }
+            for (int k = 0; k < 3; ++k) img.rgb[i * 3 + k] = uint8_t(std::clamp(out[k] * 255.0f, 0.0f, 255.0f));
         }
 }
 
@@ -166,7 +222,54 @@ S3 Project(const Camera& cam, const Image& img, V3 p) {
     return {img.w / 2 + Dt(d, cam.right) / z * cam.focal, img.h / 2 - Dt(d, cam.up) / z * cam.focal, z, true};
 }
 
+// Rigid transform: p' = R p + T (rows of R).
+struct Xf {
+    float r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    V3 t{0, 0, 0};
+    V3 Apply(V3 p) const {
+        return {r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z + t.x, r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z + t.y,
+                r[2][0] * p.x + r[2][1] * p.y + r[2][2] * p.z + t.z};
+    }
+    // this * other
+    Xf Then(const Xf& o) const {
+        Xf out;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) out.r[i][j] = r[i][0] * o.r[0][j] + r[i][1] * o.r[1][j] + r[i][2] * o.r[2][j];
+        out.t = Apply(o.t);
+        return out;
+    }
+};
+Xf Translate(float x, float y, float z) {
+    Xf f;
+    f.t = {x, y, z};
+    return f;
+}
+Xf RotateX(float deg) {
+    float a = deg * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    Xf f;
+    f.r[1][1] = c;
+    f.r[1][2] = -s;
+    f.r[2][1] = s;
+    f.r[2][2] = c;
+    return f;
+}
+Xf RotateY(float deg) {
+    float a = deg * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    Xf f;
+    f.r[0][0] = c;
+    f.r[0][2] = s;
+    f.r[2][0] = -s;
+    f.r[2][2] = c;
+    return f;
+}
+
+void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, const Xf& xf);
+
 void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 offset, bool hideInvisible) {
+    if (!hideInvisible) {
+        DrawModelXf(img, cam, m, Translate(offset.x, offset.y, offset.z));
+        return;
+    }
     V3 sun = Nrm({0.4f, 0.8f, 0.3f});
     for (const auto& g : m.groups) {
         if (g.material < 0) continue;
@@ -174,6 +277,8 @@ void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 o
         if (hideInvisible && !(mat.transparency > 0.1f)) continue;
         float base[3];
         ColourOf(mat.texture, base);
+        const Texture* tex = TextureFor(mat.texture);
+        if (tex) base[0] = base[1] = base[2] = 1.0f;
         for (uint16_t ti : g.triangles) {
             const auto& t = m.triangles[ti];
             V3 p[3];
@@ -188,7 +293,36 @@ void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 o
             }
             float light = 0.45f + 0.6f * std::max(0.0f, Dt(n, sun));
             float col[3] = {base[0] * light, base[1] * light, base[2] * light};
-            FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col);
+            FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col, tex,
+                    {t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}, cam.ortho);
+        }
+    }
+}
+
+void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, const Xf& xf) {
+    V3 sun = Nrm({0.4f, 0.8f, 0.3f});
+    for (const auto& g : m.groups) {
+        if (g.material < 0) continue;
+        const auto& mat = m.materials[size_t(g.material)];
+        if (!(mat.transparency > 0.1f)) continue;
+        float base[3];
+        ColourOf(mat.texture, base);
+        const Texture* tex = TextureFor(mat.texture);
+        if (tex) base[0] = base[1] = base[2] = 1.0f;
+        for (uint16_t ti : g.triangles) {
+            const auto& t = m.triangles[ti];
+            V3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto& v = m.vertices[t.v[k]];
+                p[k] = xf.Apply({v[0], v[1], v[2]});
+            }
+            V3 n = Nrm(Crs(Sub(p[1], p[0]), Sub(p[2], p[0])));
+            V3 toEye = Sub(cam.eye, p[0]);
+            if (Dt(n, toEye) < 0) continue;  // back faces culled, as the game does
+            float light = 0.55f + 0.5f * std::max(0.0f, Dt(n, sun));
+            float col[3] = {base[0] * light, base[1] * light, base[2] * light};
+            FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col, tex,
+                    {t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}, cam.ortho);
         }
     }
 }
@@ -209,12 +343,13 @@ void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: render_view track N top|grid out.png | model file.ms3d out.png [yaw]\n");
+        std::fprintf(stderr, "usage: render_view track N top|grid out.png [runDir] | car runDir K out.png [yaw] | garage runDir K out.png [phase] | model file.ms3d out.png [yaw]\n");
         return 2;
     }
     std::string what = argv[1];
     if (what == "track" && argc >= 5) {
         int n = std::atoi(argv[2]);
+        if (argc >= 6) g_runDir = argv[5];
         basegen::geo::TrackBuild t = basegen::geo::BuildTrack(n);
         testgeo::ParsedMs3d map = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.map));
         std::string mode = argv[3];
@@ -276,6 +411,7 @@ int main(int argc, char** argv) {
     if (what == "car" && argc >= 5) {
         // render_view car runDir K out.png [yaw]: the body with its four wheels
         // placed as the game places them at rest.
+        g_runDir = argv[2];
         std::string dir = std::string(argv[2]) + "/base/cars/" + argv[3] + "/";
         auto load = [](const std::string& path) {
             std::ifstream f(path, std::ios::binary);
@@ -312,6 +448,45 @@ int main(int argc, char** argv) {
                 DrawModel(img, cam, w, {x, -0.43f, side ? -0.95f : 0.95f}, false);
             }
         // Ground line under the wheels.
+        WritePng(argv[4], img);
+        return 0;
+    }
+    if (what == "garage" && argc >= 5) {
+        // render_view garage runDir K out.png [phase]: the menu backdrop with car type K.
+        g_runDir = argv[2];
+        auto load = [](const std::string& path) {
+            std::ifstream f(path, std::ios::binary);
+            std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            return testgeo::ParseMs3d(b);
+        };
+        std::string run = argv[2];
+        int type = std::atoi(argv[3]);
+        std::string dir = run + "/base/cars/" + argv[3] + "/";
+        testgeo::ParsedMs3d garage = load(run + "/base/garage/garage.ms3d"), body = load(dir + "car.ms3d"),
+                            wheel = load(dir + "wheel.ms3d");
+        float p = argc >= 6 ? float(std::atof(argv[5])) : 40.0f;
+        Image img(800, 600);
+        for (size_t i = 0; i < img.rgb.size(); i += 3) {
+            img.rgb[i] = 120;
+            img.rgb[i + 1] = 170;
+            img.rgb[i + 2] = 230;
+        }
+        Camera cam{};
+        cam.eye = {0, 0, 0};
+        cam.fwd = {0, 0, -1};
+        cam.right = {1, 0, 0};
+        cam.up = {0, 1, 0};
+        cam.focal = 300.0f / std::tan(22.5f * 3.14159265f / 180);
+        Xf view = Translate(2.2f, -1.0f, -17.5f)
+                      .Then(RotateX(10 + 5 * std::sin(0.017f * p)))
+                      .Then(RotateY(-30 - 40 * std::sin(0.01f * p)));
+        DrawModelXf(img, cam, garage, view.Then(Translate(0, -0.25f, 0)));
+        DrawModelXf(img, cam, body, view);
+        float fx = basegen::geo::FrontWheelX(type), rx = basegen::geo::RearWheelX(type);
+        for (float x : {fx, rx}) {
+            DrawModelXf(img, cam, wheel, view.Then(Translate(x, -0.45f, 0.95f)));
+            DrawModelXf(img, cam, wheel, view.Then(Translate(x, -0.45f, -0.95f)).Then(RotateX(-180)));
+        }
         WritePng(argv[4], img);
         return 0;
     }

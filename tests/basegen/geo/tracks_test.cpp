@@ -256,6 +256,52 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
     EXPECT_LE(worstAcross, 0.06f);
 }
 
+TEST_P(EveryTrack, ComputerDriversSeeTheirNextWaypointWellWithinHalfARadian) {
+    // A driver switches to waypoint k + 1 when it comes within 15 of waypoint
+    // k; it slows to a crawl when the new target lies more than 0.5 rad off
+    // its direction of travel. Follow the centre line and measure that angle
+    // at every switch.
+    const Built& t = Track(GetParam());
+    const auto& c = t.build.centre;
+    const auto& w = t.build.waypoints;
+    size_t N = c.size();
+    size_t k = 0;
+    float worst = 0;
+    int switches = 0;
+    for (size_t step = 0; step < 2 * N && switches < int(w.size()) + 2; ++step) {
+        const Vec3& p = c[step % N];
+        const Waypoint& target = w[k];
+        float dx = target.x - p.x, dy = target.y - p.y, dz = target.z - p.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) >= 15.0f) continue;
+        k = (k + 1) % w.size();
+        ++switches;
+        const Vec3& q = c[(step + 1) % N];
+        float hx = q.x - p.x, hz = q.z - p.z;
+        float nx = w[k].x - p.x, nz = w[k].z - p.z;
+        float angle = std::fabs(std::atan2(hx * nz - hz * nx, hx * nx + hz * nz));
+        worst = std::max(worst, angle);
+    }
+    EXPECT_GE(switches, int(w.size()));
+    EXPECT_LT(worst, 0.4f);
+}
+
+TEST_P(EveryTrack, RoadCrestsAndDipsAreGentle) {
+    // The body's lowest corner is 0.6 above the ground 3 ahead of the front
+    // wheels: the gradient may change only slowly along the road.
+    const Built& t = Track(GetParam());
+    const auto& c = t.build.centre;
+    size_t N = c.size();
+    float worst = 0;
+    for (size_t i = 0; i < N; ++i) {
+        const Vec3& a = c[i];
+        const Vec3& b = c[(i + 6) % N];
+        const Vec3& d = c[(i + 12) % N];
+        float g1 = (b.y - a.y) / std::hypot(b.x - a.x, b.z - a.z), g2 = (d.y - b.y) / std::hypot(d.x - b.x, d.z - b.z);
+        worst = std::max(worst, std::fabs(g2 - g1));
+    }
+    EXPECT_LT(worst, 0.03f);
+}
+
 TEST_P(EveryTrack, TreesStandBesideTheRoadAtBillboardHeight) {
     const Built& t = Track(GetParam());
     const auto& c = t.build.centre;
