@@ -19,6 +19,9 @@ inline bool AllBelow(const neV3& v, float eps) {
 
 inline bool IsZeroVector(const neV3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
+// A box axis must beat the triangle normal by this much to replace it.
+constexpr float kFaceAxisMargin = 1.0e-4f;
+
 // Below this |n.y| a height triangle stands too steeply to be met from above.
 constexpr float kSteepHeightTriangle = 1.0e-3f;
 
@@ -166,11 +169,15 @@ bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t)
         c.valid = 1;
     }
 
-    // The box's own axes.
+    // The box's own axes. One of them takes over from the triangle normal
+    // only when it is shallower by more than a rounding margin: a box face
+    // lying along the triangle meets it at the same depth on both axes, and
+    // a face axis would name a triangle vertex (possibly far outside the
+    // box) as the contact point instead of the box's deepest corner.
     TContactCandidate faces;
     faces.valid = 0;
     faces.edgeContact = 0;
-    faces.depth = c.depth;
+    faces.depth = c.depth - kFaceAxisMargin;
     for (int k = 0; k < 3; ++k)
         if (!BoxFaceAxisTest(box, faces, t, k)) return false;
     if (faces.valid) c = faces;

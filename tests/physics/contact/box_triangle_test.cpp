@@ -2,6 +2,7 @@
 // height triangles and the triangle regions.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "contact_test_util.h"
@@ -266,4 +267,29 @@ TEST(EdgeNormals, PointOutOfTheTriangleInItsPlane) {
     ExpectNear(t.edgeNormal[1], V(0.70710678f, 0, 0.70710678f), 1e-6f);
     ExpectNear(t.edgeNormal[2], V(-1, 0, 0), 1e-6f);
     ExpectNear(t.vertexNormal[0], V(-0.70710678f, 0, -0.70710678f), 1e-6f);
+}
+
+TEST(BoxTriangle, ABoxLyingAlongALargeTriangleTouchesAtItsOwnCorner) {
+    // Box face and triangle meet at equal depth on the triangle normal and on
+    // the box axis; rounding must not hand the contact to a far triangle
+    // vertex.
+    std::mt19937 gen(1u);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    int contacts = 0;
+    for (int k = 0; k < 20000; ++k) {
+        neM3 r;
+        r.RotateXYZ(V(0.3f * u(gen), 3 * u(gen), 0.3f * u(gen)));
+        neV3 c = V(5 * u(gen), 2 * u(gen), 5 * u(gen));
+        TTestTriangle t = Triangle(c + r[0] * -30 + r[2] * -30, c + r[0] * -30 + r[2] * 60, c + r[0] * 60 + r[2] * -30);
+        neV3 half = V(1.0f + 0.5f * u(gen), 0.4f, 1.5f + u(gen));
+        neTransform frame;
+        frame.rot = r;
+        frame.pos = c + r[0] * (3 * u(gen)) + r[2] * (3 * u(gen)) + r[1] * (half.y - 0.025f * (u(gen) + 1));
+        Box box(frame, half);
+        TContactCandidate hit;
+        if (!BoxTriangleSat(box.test, hit, t)) continue;
+        ++contacts;
+        ASSERT_TRUE(PointInBox(box.Grown(1e-3f), hit.pointA)) << k;
+    }
+    EXPECT_GT(contacts, 19000);
 }
