@@ -94,7 +94,6 @@ void CheckCollisions(TWorld* world) {
         if (response == 0) continue;
 
         rec.touching = 0;
-        rec.relVelocity = neMakeV3(0.0f, 0.0f, 0.0f);
         if (!ra) {
             TAnimatedBody* aa = AsAnimated(a);
             if (rb->restState == 1 && rb->pushedLastStep == 0 && !(aa && aa->moved)) continue;
@@ -120,12 +119,22 @@ void CheckCollisions(TWorld* world) {
 
         if (!rec.touching) continue;
         rec.kind = kRecordCollision;
+        bool responded = false;
         if ((response & 1) && ValidNormal(rec.Normal())) {
             rec.bodyA = a;
             rec.bodyB = b;
             RegisterCollision(world, a, b, rec);
+            responded = true;
         }
         if ((response & 2) && world->contactCallback) {
+            if (!responded) {
+                // The report carries the relative velocity at the contact
+                // even when no impulse response computed it.
+                neV3 va, vb;
+                VelocityAtPoint(a, va, rec.pointA);
+                VelocityAtPoint(b, vb, rec.pointB);
+                rec.relVelocity = va - vb;
+            }
             FillContactReport(g_pairCollisionInfo, a, b, rec);
             world->contactCallback(&g_pairCollisionInfo);
         }

@@ -220,6 +220,8 @@ TEST_F(Stage, ResponseTableDecidesBetweenImpulseAndCallback) {
             EXPECT_EQ(r.typeB, 1);
             ExpectNear(r.normal, V(0, aFirst ? 1.0f : -1.0f, 0), 1e-5f);
             EXPECT_EQ(g_velocityAtCallback[0].y > -1.0f, k.impulse) << k.what;
+            // A at -1 against a resting B (before any impulse), seen from the pair's A.
+            if (!k.impulse) ExpectNear(r.relativeVelocity, V(0, aFirst ? -1.0f : 1.0f, 0), 1e-5f);
         }
         world->FreeBody(a);
         world->FreeBody(b);
