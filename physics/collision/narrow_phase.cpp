@@ -80,7 +80,7 @@ void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisio
 
     // Two working records: the best so far and the one being filled. They
     // exchange roles instead of being copied.
-    TContactRecord records[2];
+    TContactRecord records[2] = {};
     TContactRecord* best = &records[0];
     TContactRecord* work = &records[1];
     const TConvex* bestA = nullptr;

@@ -76,7 +76,7 @@ void FillContactReport(neContactReport& report, TBodyBase* a, TBodyBase* b, cons
 }
 
 void CheckCollisions(TWorld* world) {
-    TContactRecord rec;
+    TContactRecord rec = {};
     for (TOverlapPair* pair = world->broadPhase.overlapPairs.usedHead; pair; pair = pair->next) {
         TBodyBase* a = pair->bodyA;
         TBodyBase* b = pair->bodyB;
