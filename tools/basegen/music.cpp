@@ -390,6 +390,19 @@ std::vector<float> Compose(const Style& s) {
             for (const MelodyNote& mn : motif) {
                 if (inPhrase == 6 && phrase == phrases - 1 && mn.step >= 28) continue;  // breathe before the loop
                 int deg = mn.degree;
+                if (mn.step % 4 == 0) {
+                    // Strong beats land on a tone of the chord sounding under them.
+                    int under = chordAt(bar + mn.step / 16);
+                    int best = deg, bestDist = 99;
+                    for (int cand = deg - 3; cand <= deg + 3; ++cand) {
+                        int rel = ((cand - under) % 7 + 7) % 7;
+                        if ((rel == 0 || rel == 2 || rel == 4) && std::abs(cand - deg) < bestDist) {
+                            bestDist = std::abs(cand - deg);
+                            best = cand;
+                        }
+                    }
+                    deg = best;
+                }
                 PlayNote(lead, at(bar * 16 + mn.step), static_cast<float>(mn.length * stepLen / kRate) * 0.92f,
                          static_cast<float>(DegreeToMidi(s, deg) - (s.melody == Voice::Lead ? 12 : 0)), 0.4f, -0.15f, s.melody,
                          ++noteSeed);
