@@ -339,6 +339,62 @@ void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
         }
 }
 
+void RenderTrack(int n, const std::string& mode, Image& img) {
+    basegen::geo::TrackBuild t = basegen::geo::BuildTrack(n);
+    testgeo::ParsedMs3d map = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.map));
+    for (size_t i = 0; i < img.rgb.size(); i += 3) {
+        img.rgb[i] = 150;
+        img.rgb[i + 1] = 190;
+        img.rgb[i + 2] = 235;
+    }
+    Camera cam{};
+    basegen::geo::Vec3 P = basegen::geo::TrackStartPosition(n);
+    if (mode == "top") {
+        float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+        for (const auto& v : map.vertices) {
+            x0 = std::min(x0, v[0]);
+            x1 = std::max(x1, v[0]);
+            z0 = std::min(z0, v[2]);
+            z1 = std::max(z1, v[2]);
+        }
+        cam.ortho = true;
+        cam.centre = {(x0 + x1) / 2, 0, (z0 + z1) / 2};
+        cam.scale = img.w * 0.99f / std::max(x1 - x0, z1 - z0);
+    } else {
+        cam.ortho = false;
+        cam.eye = {P.x - 14.0f, P.y + 3.5f, P.z + 6.75f};
+        cam.fwd = Nrm({1, -0.08f, 0});
+        cam.right = {0, 0, 1};
+        cam.up = Nrm(Crs(cam.right, cam.fwd));
+        cam.focal = 520;
+    }
+    DrawModel(img, cam, map, {0, 0, 0}, true);
+    float tree[3] = {0.05f, 0.25f, 0.05f}, wp[3] = {1, 0.1f, 0.1f}, start[3] = {1, 1, 0};
+    testgeo::ParsedMs3d forest = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.forest));
+    for (const auto& tri : forest.triangles) {
+        V3 c{0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            c.x += forest.vertices[tri.v[k]][0] / 3;
+            c.y += forest.vertices[tri.v[k]][1] / 3;
+            c.z += forest.vertices[tri.v[k]][2] / 3;
+        }
+        if (cam.ortho) {
+            Dot(img, cam, c, 1, tree);
+        } else {
+            // A billboard 24 wide and 28 high facing the camera.
+            V3 r = Nrm(Crs(Sub(c, cam.eye), {0, 1, 0}));
+            V3 a{c.x - r.x * 8, c.y - 14, c.z - r.z * 8}, b{c.x + r.x * 8, c.y - 14, c.z + r.z * 8};
+            V3 top{c.x, c.y + 14, c.z};
+            float col[3] = {0.1f, 0.35f, 0.1f};
+            FillTri(img, Project(cam, img, a), Project(cam, img, b), Project(cam, img, top), col);
+        }
+    }
+    if (cam.ortho) {
+        for (const auto& w : t.waypoints) Dot(img, cam, {float(w.x), float(w.y), float(w.z)}, 2, wp);
+        for (int k = 0; k < 4; ++k) Dot(img, cam, {P.x, P.y, P.z + 4.5f * k}, 2, start);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,62 +406,25 @@ int main(int argc, char** argv) {
     if (what == "track" && argc >= 5) {
         int n = std::atoi(argv[2]);
         if (argc >= 6) g_runDir = argv[5];
-        basegen::geo::TrackBuild t = basegen::geo::BuildTrack(n);
-        testgeo::ParsedMs3d map = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.map));
         std::string mode = argv[3];
         Image img(mode == "top" ? 1000 : 960, mode == "top" ? 1000 : 600);
-        for (size_t i = 0; i < img.rgb.size(); i += 3) {
-            img.rgb[i] = 150;
-            img.rgb[i + 1] = 190;
-            img.rgb[i + 2] = 235;
-        }
-        Camera cam{};
-        basegen::geo::Vec3 P = basegen::geo::TrackStartPosition(n);
-        if (mode == "top") {
-            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
-            for (const auto& v : map.vertices) {
-                x0 = std::min(x0, v[0]);
-                x1 = std::max(x1, v[0]);
-                z0 = std::min(z0, v[2]);
-                z1 = std::max(z1, v[2]);
-            }
-            cam.ortho = true;
-            cam.centre = {(x0 + x1) / 2, 0, (z0 + z1) / 2};
-            cam.scale = 990.0f / std::max(x1 - x0, z1 - z0);
-        } else {
-            cam.ortho = false;
-            cam.eye = {P.x - 14.0f, P.y + 3.5f, P.z + 6.75f};
-            cam.fwd = Nrm({1, -0.08f, 0});
-            cam.right = {0, 0, 1};
-            cam.up = Nrm(Crs(cam.right, cam.fwd));
-            cam.focal = 520;
-        }
-        DrawModel(img, cam, map, {0, 0, 0}, true);
-        float tree[3] = {0.05f, 0.25f, 0.05f}, wp[3] = {1, 0.1f, 0.1f}, start[3] = {1, 1, 0};
-        testgeo::ParsedMs3d forest = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.forest));
-        for (const auto& tri : forest.triangles) {
-            V3 c{0, 0, 0};
-            for (int k = 0; k < 3; ++k) {
-                c.x += forest.vertices[tri.v[k]][0] / 3;
-                c.y += forest.vertices[tri.v[k]][1] / 3;
-                c.z += forest.vertices[tri.v[k]][2] / 3;
-            }
-            if (cam.ortho) {
-                Dot(img, cam, c, 1, tree);
-            } else {
-                // A billboard 24 wide and 28 high facing the camera.
-                V3 r = Nrm(Crs(Sub(c, cam.eye), {0, 1, 0}));
-                V3 a{c.x - r.x * 8, c.y - 14, c.z - r.z * 8}, b{c.x + r.x * 8, c.y - 14, c.z + r.z * 8};
-                V3 top{c.x, c.y + 14, c.z};
-                float col[3] = {0.1f, 0.35f, 0.1f};
-                FillTri(img, Project(cam, img, a), Project(cam, img, b), Project(cam, img, top), col);
-            }
-        }
-        if (cam.ortho) {
-            for (const auto& w : t.waypoints) Dot(img, cam, {float(w.x), float(w.y), float(w.z)}, 2, wp);
-            for (int k = 0; k < 4; ++k) Dot(img, cam, {P.x, P.y, P.z + 4.5f * k}, 2, start);
-        }
+        RenderTrack(n, mode, img);
         WritePng(argv[4], img);
+        return 0;
+    }
+    if (what == "tracks" && argc >= 3) {
+        // render_view tracks out.png [runDir]: all twenty tracks from above, 5 x 4.
+        if (argc >= 4) g_runDir = argv[3];
+        const int cell = 300;
+        Image mosaic(cell * 5, cell * 4);
+        for (int n = 1; n <= basegen::geo::kTrackCount; ++n) {
+            Image img(cell, cell);
+            RenderTrack(n, "top", img);
+            int ox = ((n - 1) % 5) * cell, oy = ((n - 1) / 5) * cell;
+            for (int y = 0; y < cell; ++y)
+                std::memcpy(&mosaic.rgb[(size_t(oy + y) * mosaic.w + ox) * 3], &img.rgb[size_t(y) * cell * 3], size_t(cell) * 3);
+        }
+        WritePng(argv[2], mosaic);
         return 0;
     }
     if (what == "car" && argc >= 5) {
