@@ -1,0 +1,233 @@
+// The frame function: timing, the loading sequence and the race and menu frames.
+#include "shell/frame.h"
+
+#include "graphics/car_models.h"
+#include "graphics/fonts.h"
+#include "graphics/model.h"
+#include "graphics/particles.h"
+#include "graphics/textures.h"
+#include "platform/platform.h"
+#include "shell/game_main.h"
+#include "shell/game_sounds.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+FrameTimer g_frameTimer;
+float g_frameStep;
+float g_fps;
+bool g_loading = true;
+float g_loadingTimer;
+bool g_menuMusicPending;
+Model* g_garageModel;
+
+namespace {
+
+int g_fpsFrameCount;      // frames of the current group, 1..10
+double g_fpsGroupStart;   // seconds at the group's first frame
+double g_previousTenths;  // the previous frame's time in tenths of a second
+
+}  // namespace
+
+void InitTimer() {
+    g_frameTimer = FrameTimer{};
+    // The frame measurements refer to the timer's start: a new start begins
+    // a new group of ten frames and a new previous time.
+    g_fpsFrameCount = 0;
+    g_fpsGroupStart = 0;
+    g_previousTenths = 0;
+    int64_t frequency = 0;
+    if (PlatQueryPerformanceFrequency(&frequency) && frequency > 0) {
+        g_frameTimer.ticksPerSecond = frequency;
+        PlatQueryPerformanceCounter(&g_frameTimer.perfStart);
+        g_frameTimer.perfElapsed = g_frameTimer.perfStart;
+        g_frameTimer.hasPerfCounter = true;
+        g_frameTimer.secondsPerTick = float(1.0 / double(frequency));
+    } else {
+        g_frameTimer.hasPerfCounter = false;
+        g_frameTimer.mmStart = g_frameTimer.mmElapsed = PlatTimeMs();
+        g_frameTimer.secondsPerTick = 0.001f;
+        g_frameTimer.ticksPerSecond = 1000;
+    }
+}
+
+double ElapsedMilliseconds() {
+    int64_t ticks;
+    if (g_frameTimer.hasPerfCounter) {
+        int64_t now = 0;
+        PlatQueryPerformanceCounter(&now);
+        ticks = now - g_frameTimer.perfStart;
+    } else {
+        ticks = int64_t(uint32_t(PlatTimeMs() - g_frameTimer.mmStart));
+    }
+    return double(ticks) * double(g_frameTimer.secondsPerTick) * 1000.0;
+}
+
+void UpdateFrameTiming() {
+    // Frame rate over groups of ten frames (nine intervals, first to tenth).
+    ++g_fpsFrameCount;
+    if (g_fpsFrameCount == 1) g_fpsGroupStart = ElapsedMilliseconds() / 1000.0;
+    if (g_fpsFrameCount == 10) {
+        const double seconds = ElapsedMilliseconds() / 1000.0 - g_fpsGroupStart;
+        if (seconds > 0) g_fps = float(10.0 / seconds);
+        g_fpsFrameCount = 0;
+    }
+
+    // Frame step: follows the measured frame time (hundredths of a second) by
+    // at most 0.1 per frame, so one slow frame cannot make one huge step. Each
+    // test sees the result of the one before. Times are kept in double so the
+    // step stays exact however long the window has been open.
+    const double tenths = ElapsedMilliseconds() / 100.0;
+    const float target = float(std::fabs(tenths - g_previousTenths) * 10.0);
+    g_previousTenths = tenths;
+    if (target > g_frameStep) g_frameStep += 0.1f;
+    if (target < g_frameStep) g_frameStep -= 0.1f;
+    if (target < 0.1f) g_frameStep = target;
+}
+
+void DrawSplash(int mode) {
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    if (mode == 0 || mode == 1) {
+        glBindTexture(GL_TEXTURE_2D, g_screenTextures[mode]);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(1, 0);
+        glVertex2f(800, 0);
+        glTexCoord2f(1, 1);
+        glVertex2f(800, 600);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, 600);
+        glEnd();
+    }
+    if (mode == 1) {
+        glEnable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glColor4f(1, 1, 1, 1);
+        PrintText(680, 10, 1, "Loading...");
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void LoadWindowResources() {
+    // The loaders report their own failures; a missing picture or model
+    // leaves its texture or model empty.
+    LoadNumberedTextures();
+    LoadSkyCubeMap();
+    g_garageModel = new Ms3dModel;
+    g_garageModel->Load("base/garage/garage.ms3d");
+    g_garageModel->LoadTextures();
+    LoadCarModels();
+}
+
+void ReleaseWindowModels() {
+    delete g_garageModel;
+    g_garageModel = nullptr;
+    ReleaseCarModels();
+}
+
+namespace {
+
+void LoadingFrame() {
+    g_loadingTimer += 0.01f * g_frameStep;
+    DrawSplash(g_loadingTimer < 7.0f ? 0 : 1);
+    if (g_loadingTimer > 8.0f) {
+        // The loading picture just drawn stays on screen while this runs.
+        g_loading = false;
+        LoadWindowResources();
+        ResetQuadParticleAlphas();
+        // The menu music starts here when music is on.
+        g_menuMusicPending = true;
+        // The menus' slide-in offsets are drawn here (RandomizeMenuSlide) once the menus exist.
+    }
+}
+
+void RaceFrame() {
+    ResizeView(g_windowWidth, g_windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    // Race music: g_raceMusic[g_raceMusicIndex].Update(), with the race.
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glColor4f(1, 1, 1, 1);
+    // The race step runs here only while g_frameStep < 6.5 (slower frames
+    // freeze the race), then the chase camera and sound listener.
+    const GLfloat lightPosition[4] = {200, 600, 0, 1};
+    glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    // The track model is drawn here.
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    // The sky box (0, -1000, 0, 8000, 3000, 8000) is drawn here.
+    glFogf(GL_FOG_DENSITY, 0);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    // The cars are drawn here.
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    // Vegetation here; then, without fog, the checkpoint marker.
+    glDisable(GL_FOG);
+    glEnable(GL_FOG);
+    // Rain (weather 1) around the player's car, then with lighting on the race
+    // HUD, the countdown and the race-end overlay.
+    glEnable(GL_LIGHTING);
+}
+
+void MenuFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    ResizeView(g_windowWidth, g_windowHeight);
+    const GLfloat lightPosition[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
+    // The menu click and hover sounds follow the last camera position here
+    // once the race camera exists.
+    if (g_musicOn && g_menuMusicPending && g_fps > 15) {
+        g_menuMusicPending = false;
+        g_menuMusic.Play();
+    }
+    g_menuMusic.Update();
+    // The garage backdrop and the current menu screen are drawn here.
+}
+
+}  // namespace
+
+bool RenderFrame() {
+    UpdateFrameTiming();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    if (g_loading) {
+        LoadingFrame();
+        return true;
+    }
+    if (g_gameScreen == ScreenRace) RaceFrame();
+    // The race frame may end the race and switch to a menu: the menu frame
+    // then runs in the same frame.
+    if (g_gameScreen != ScreenRace) MenuFrame();
+    if (g_showFps && g_gameScreen == ScreenRace) {
+        glEnable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glColor4f(1, 0, 0, 1);
+        PrintText(670, 520, 1, "FPS:%2i", int(g_fps));
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    }
+    glEnable(GL_LIGHTING);
+    return true;
+}

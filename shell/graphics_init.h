@@ -1,0 +1,12 @@
+// Preparing a new window's GL context for the game.
+#pragma once
+
+extern int g_cubeFaceTargets[6];     // the cube-map face targets +X, -X, +Y, -Y, +Z, -Z
+extern unsigned g_reflectionCubeMap; // empty 128 x 128 cube map used for car reflections
+
+// Sets up a freshly current context: swap interval 0, random seed, timer,
+// multitexture detection, the thirteen sprites, the fixed GL state, fog,
+// light 1, fonts, start values of the menus, the reflection cube map and the
+// dust and rain pools. False (with nothing after the sprites done) when a
+// sprite does not load.
+bool InitGraphics();

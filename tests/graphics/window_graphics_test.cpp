@@ -1,0 +1,377 @@
+// A new window's graphics state and the loading sequence, under Xvfb, read
+// back from GL.
+#include "fixtures.h"
+#include "gl_window.h"
+#include "test_support.h"
+
+#include "graphics/car_models.h"
+#include "graphics/fonts.h"
+#include "graphics/model.h"
+#include "graphics/particles.h"
+#include "graphics/rain.h"
+#include "graphics/textures.h"
+#include "shell/career.h"
+#include "shell/frame.h"
+#include "shell/game_main.h"
+#include "shell/graphics_init.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace fixtures;
+using testsupport::GlWindow;
+using testsupport::ScratchFolder;
+
+namespace {
+
+const char* const kSprites[] = {"dust", "dust_offroad", "dust_grass", "tree1", "kapla", "tree2", "tree3",
+                                "tree4", "tree5", "tree6", "tree7", "tree8"};
+
+void WriteSprites(const std::string& except = "") {
+    ScratchFolder::MakeDirs("base/textures");
+    for (const char* name : kSprites) {
+        if (except == name) continue;
+        ASSERT_TRUE(WriteFile(std::string("base/textures/") + name + ".tga", TgaUncompressed(2, 2, 32)));
+    }
+}
+
+// Splash red, loading picture green, glyphs white over a black mask; the
+// other numbered textures grey.
+void WriteScreenPictures() {
+    ScratchFolder::MakeDirs("base/textures");
+    for (int k = 0; k <= 100; ++k) {
+        Rgb c{90, 90, 90};
+        if (k == 98) c = {255, 0, 0};
+        if (k == 41) c = {0, 255, 0};
+        if (k == 0) c = {255, 255, 255};
+        if (k == 40) c = {0, 0, 0};
+        char name[64];
+        std::snprintf(name, sizeof name, "base/textures/tex%02d.bmp", k);
+        ASSERT_TRUE(WriteFile(name, BmpSolid(4, 4, c)));
+    }
+}
+
+int64_t g_now;
+int64_t DrivenClock() { return g_now; }
+
+class WindowGraphics : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gl.ok()); }
+    void TearDown() override {
+        ReleaseWindowModels();
+        DeleteFont();
+        DeleteFont2();
+        PlatSetClockHook(nullptr);
+    }
+    ScratchFolder folder;
+    GlWindow gl;
+};
+
+GLfloat GetFog(GLenum name) {
+    GLfloat v = -1;
+    glGetFloatv(name, &v);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(WindowGraphics, InitialisationSetsTheFixedStateReadBackFromGl) {
+    WriteSprites();
+    WriteScreenPictures();
+    g_gameScreen = ScreenOptions;
+    g_playerCarModel = 7;
+    g_careerTrack = 9;
+    ASSERT_TRUE(InitGraphics());
+
+    GLint i = 0;
+    glGetIntegerv(GL_FOG_MODE, &i);
+    EXPECT_EQ(i, GL_EXP2);
+    EXPECT_FLOAT_EQ(GetFog(GL_FOG_DENSITY), 0.01f);
+    EXPECT_FLOAT_EQ(GetFog(GL_FOG_START), 5.0f);
+    EXPECT_FLOAT_EQ(GetFog(GL_FOG_END), 250.0f);
+    GLfloat v[4];
+    glGetFloatv(GL_FOG_COLOR, v);
+    EXPECT_FLOAT_EQ(v[0], 0.6f);
+    EXPECT_FLOAT_EQ(v[3], 0.4f);
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, v);
+    EXPECT_FLOAT_EQ(v[0], 0.9f);
+    EXPECT_FLOAT_EQ(v[3], 1.0f);
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, v);
+    EXPECT_FLOAT_EQ(v[1], 1.0f);
+    glGetLightfv(GL_LIGHT1, GL_SPECULAR, v);
+    EXPECT_FLOAT_EQ(v[2], 0.0f);
+    glGetLightfv(GL_LIGHT1, GL_POSITION, v);
+    EXPECT_FLOAT_EQ(v[0], 200);
+    EXPECT_FLOAT_EQ(v[1], 600);
+    EXPECT_FLOAT_EQ(v[3], 1);
+
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &i);
+    EXPECT_EQ(i, GL_AMBIENT_AND_DIFFUSE);
+    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &i);
+    EXPECT_EQ(i, GL_FRONT);
+    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glGetIntegerv(GL_CULL_FACE_MODE, &i);
+    EXPECT_EQ(i, GL_BACK);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glGetIntegerv(GL_DEPTH_FUNC, &i);
+    EXPECT_EQ(i, GL_LEQUAL);
+    glGetIntegerv(GL_SHADE_MODEL, &i);
+    EXPECT_EQ(i, GL_SMOOTH);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+    glGetIntegerv(GL_BLEND_SRC, &i);
+    EXPECT_EQ(i, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST, &i);
+    EXPECT_EQ(i, GL_ONE);
+    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &i);
+    EXPECT_EQ(i, GL_SPHERE_MAP);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+
+    // The reflection cube map: six empty 128 x 128 RGB faces.
+    ASSERT_TRUE(glIsTexture(g_reflectionCubeMap));
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_reflectionCubeMap);
+    for (int face = 0; face < 6; ++face) {
+        EXPECT_EQ(g_cubeFaceTargets[face], GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(g_cubeFaceTargets[face], 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(g_cubeFaceTargets[face], 0, GL_TEXTURE_HEIGHT, &h);
+        EXPECT_EQ(w, 128);
+        EXPECT_EQ(h, 128);
+    }
+    glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, &i);
+    EXPECT_EQ(i, GL_LINEAR_MIPMAP_LINEAR);
+
+    // Sprites, fonts and start values.
+    for (int s = 0; s < kTgaSpriteCount; ++s) EXPECT_TRUE(glIsTexture(g_tgaTextures[s].textureId)) << s;
+    EXPECT_TRUE(glIsList(g_fontBase));
+    EXPECT_TRUE(glIsList(g_fontBase2 + 255));
+    EXPECT_TRUE(glIsTexture(g_screenTextures[2]));
+    EXPECT_EQ(g_gameScreen, ScreenMainMenu);
+    EXPECT_EQ(g_playerCarModel, 0);
+    EXPECT_EQ(g_careerTrack, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Particle pools.
+    for (const DustPuff& puff : g_dustPuffs) {
+        EXPECT_EQ(puff.active, 1);
+        EXPECT_FLOAT_EQ(puff.life, 0.9f);
+        EXPECT_GE(puff.fade, 0.003f);
+        EXPECT_LE(puff.fade, 0.1021f);
+        EXPECT_FLOAT_EQ(puff.acceleration[1], 0.2f);
+        EXPECT_GE(puff.velocity[0], -32);
+        EXPECT_LE(puff.velocity[0], 27);
+        EXPECT_FLOAT_EQ(puff.size, 1.0f);
+        EXPECT_FLOAT_EQ(puff.drawSize, 1.0f);
+    }
+    for (const RainDrop& drop : g_rainDrops) {
+        EXPECT_EQ(drop.active, 1);
+        EXPECT_FLOAT_EQ(drop.life, 0.0f);
+        EXPECT_FLOAT_EQ(drop.velocity[1], -4.0f);
+        EXPECT_GE(drop.position[1], -30);
+        EXPECT_LE(drop.position[1], 29);
+    }
+    for (TgaTexture& t : g_tgaTextures) {
+        delete[] t.pixels;
+        t = TgaTexture{};
+    }
+}
+
+TEST_F(WindowGraphics, AMissingSpriteStopsInitialisationBeforeTheGlState) {
+    WriteSprites("kapla");
+    WriteScreenPictures();
+    glDisable(GL_FOG);
+    g_gameScreen = ScreenOptions;
+    EXPECT_FALSE(InitGraphics());
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    EXPECT_EQ(g_gameScreen, ScreenOptions);
+    // Sprites 0..3 loaded; 5..12 were not tried.
+    EXPECT_NE(g_tgaTextures[3].pixels, nullptr);
+    for (int s = 4; s < kTgaSpriteCount; ++s) EXPECT_EQ(g_tgaTextures[s].pixels, nullptr) << s;
+    for (TgaTexture& t : g_tgaTextures) {
+        delete[] t.pixels;
+        t = TgaTexture{};
+    }
+}
+
+TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
+    WriteSprites();
+    WriteScreenPictures();
+    ScratchFolder::MakeDirs("base/garage");
+    ScratchFolder::MakeDirs("base/cars/1");
+    ASSERT_TRUE(WriteFile("base/garage/garage.ms3d", Ms3d(Square())));
+    for (const char* part : {"car", "blend", "wheel"})
+        ASSERT_TRUE(WriteFile(std::string("base/cars/1/") + part + ".ms3d", Ms3d(Square())));
+
+    PlatSetClockHook(DrivenClock);
+    g_now = 0;
+    ASSERT_TRUE(InitGraphics());
+    g_frameStep = 0;
+    g_loading = true;
+    g_loadingTimer = 0;
+    g_musicOn = false;
+    ResizeView(800, 600);
+
+    int splashFrames = 0, loadingFrames = 0, loadFrame = -1;
+    for (int frame = 0; frame < 400 && loadFrame < 0; ++frame) {
+        g_now += 1000000;  // 100 ms per frame
+        const float before = g_loadingTimer;
+        ASSERT_TRUE(RenderFrame());
+        EXPECT_NEAR(g_loadingTimer - before, 0.01f * g_frameStep, 1e-5);
+        const testsupport::Pixel centre = testsupport::ReadPixel(400, 300);
+        if (g_loadingTimer < 7.0f) {
+            ++splashFrames;
+            ASSERT_EQ(centre.r, 255) << frame;  // texture 98
+            ASSERT_EQ(centre.g, 0) << frame;
+            EXPECT_EQ(testsupport::ReadPixel(684, 14).r, 255);
+            EXPECT_TRUE(g_loading);
+        } else {
+            ++loadingFrames;
+            ASSERT_EQ(centre.g, 255) << frame;  // texture 41
+            ASSERT_EQ(centre.r, 0) << frame;
+            const testsupport::Pixel text = testsupport::ReadPixel(684, 14);  // inside "L"
+            EXPECT_EQ(text.r, 255);
+            EXPECT_EQ(text.b, 255);
+        }
+        EXPECT_EQ(g_garageModel != nullptr, g_loadingTimer > 8.0f);
+        if (!g_loading) loadFrame = frame;
+    }
+    ASSERT_GE(loadFrame, 0);
+    EXPECT_GT(g_loadingTimer, 8.0f);
+    EXPECT_LT(g_loadingTimer, 8.0f + 0.1f + 1e-4f);  // just past 8 s at 10 hundredths a frame
+    EXPECT_GT(splashFrames, 100);
+    EXPECT_EQ(loadingFrames, 11);  // 7.0 .. 8.0 in steps of 0.1, and the loading frame
+    EXPECT_TRUE(g_menuMusicPending);
+
+    // What the loading frame loaded.
+    for (unsigned name : g_textures) EXPECT_TRUE(glIsTexture(name));
+    ASSERT_NE(g_garageModel, nullptr);
+    EXPECT_EQ(g_garageModel->triangleCount, 2);
+    ASSERT_NE(g_carModels[0][kCarBlend], nullptr);
+    EXPECT_EQ(g_carModels[0][kCarBlend]->sortedTriangleCount, 2);
+    EXPECT_EQ(g_carModels[11][kCarWheel]->meshCount, 0);  // missing file: empty model
+    EXPECT_EQ(g_carModels[12][kCarBody], nullptr);
+    EXPECT_FLOAT_EQ(g_carTypes[0].frontAxle, 4.04f);
+    EXPECT_FLOAT_EQ(g_carTypes[0].headLight[0], 2.79f);
+    EXPECT_FLOAT_EQ(g_carTypes[0].rearLight[2], 0.83f);
+    EXPECT_FLOAT_EQ(g_carTypes[14].ratings[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_carTypes[14].frontAxle, 0.0f);
+    EXPECT_FLOAT_EQ(g_quadParticles[150].alpha, 0.15f);
+
+    // The next frames are menu frames; nothing is loaded again.
+    Model* garage = g_garageModel;
+    for (int frame = 0; frame < 5; ++frame) {
+        g_now += 1000000;
+        RenderFrame();
+    }
+    EXPECT_EQ(g_garageModel, garage);
+    EXPECT_FALSE(g_loading);
+
+    ReleaseWindowModels();
+    EXPECT_EQ(g_garageModel, nullptr);
+    EXPECT_EQ(g_carModels[0][kCarBody], nullptr);
+    for (TgaTexture& t : g_tgaTextures) {
+        delete[] t.pixels;
+        t = TgaTexture{};
+    }
+}
+
+TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
+    WriteSprites();
+    WriteScreenPictures();
+    PlatSetClockHook(DrivenClock);
+    ASSERT_TRUE(InitGraphics());
+    g_loading = false;
+    g_showFps = true;
+    g_windowWidth = 800;
+    g_windowHeight = 600;
+    for (int screen : {int(ScreenMainMenu), int(ScreenRace)}) {
+        g_gameScreen = screen;
+        g_now += 200000;
+        RenderFrame();
+        // Inside "F" of "FPS:" at (670, 520); the menu frame draws nothing yet.
+        const testsupport::Pixel p = testsupport::ReadPixel(674, 524);
+        EXPECT_EQ(p.r, screen == ScreenRace ? 255 : 0) << screen;
+    }
+    g_showFps = false;
+    g_gameScreen = ScreenMainMenu;
+    for (TgaTexture& t : g_tgaTextures) {
+        delete[] t.pixels;
+        t = TgaTexture{};
+    }
+}
+
+// ---- Through the game window ------------------------------------------------
+
+namespace {
+
+// A model that notes, when deleted, whether a GL context was current.
+bool g_probeDeletedWithContext;
+int g_probeDeletions;
+class ContextProbeModel : public Ms3dModel {
+public:
+    ~ContextProbeModel() override {
+        ++g_probeDeletions;
+        g_probeDeletedWithContext = glGetString(GL_VERSION) != nullptr;
+    }
+};
+
+class GameWindowGraphics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_graphicsInitFunction = InitGraphics;
+        g_fullscreen = false;
+        g_depthBits = 24;
+        g_windowWidth = 800;
+        g_windowHeight = 600;
+    }
+    void TearDown() override {
+        DestroyGameWindow();
+        for (TgaTexture& t : g_tgaTextures) {
+            delete[] t.pixels;
+            t = TgaTexture{};
+        }
+    }
+    ScratchFolder folder;
+    testsupport::BoxRecorder boxes;
+};
+
+}  // namespace
+
+TEST_F(GameWindowGraphics, AMissingSpriteFailsWindowCreationWithInitializationFailed) {
+    WriteSprites("kapla");
+    WriteScreenPictures();
+    EXPECT_FALSE(CreateGameWindow("Tarnvelo", 800, 600, 32, false));
+    EXPECT_EQ(g_hWnd, nullptr);
+    EXPECT_EQ(g_hRC, nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Initialization Failed.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
+}
+
+TEST_F(GameWindowGraphics, DestroyingTheWindowReleasesItsModelsWhileItsContextIsCurrent) {
+    WriteSprites();
+    WriteScreenPictures();
+    ASSERT_TRUE(CreateGameWindow("Tarnvelo", 800, 600, 32, false));
+    ASSERT_NE(g_hWnd, nullptr);
+    g_garageModel = new ContextProbeModel;
+    g_carModels[3][kCarWheel] = new ContextProbeModel;
+    g_probeDeletions = 0;
+    g_probeDeletedWithContext = false;
+    DestroyGameWindow();
+    EXPECT_EQ(g_probeDeletions, 2);
+    EXPECT_TRUE(g_probeDeletedWithContext);
+    EXPECT_EQ(g_garageModel, nullptr);
+    EXPECT_EQ(g_carModels[3][kCarWheel], nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
