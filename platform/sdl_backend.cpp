@@ -63,8 +63,7 @@ bool DestroyWindow(PlatWindow* w) {
 
 void ShowWindow(PlatWindow* w) {
     SDL_ShowWindow(w->sdl);
-    SDL_RaiseWindow(w->sdl);
-    SDL_SetWindowInputFocus(w->sdl);
+    SDL_RaiseWindow(w->sdl);  // raises and asks for the keyboard focus
 }
 
 void GetClientSize(PlatWindow* w, int* width, int* height) { SDL_GetWindowSize(w->sdl, width, height); }
