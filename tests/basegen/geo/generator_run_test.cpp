@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,26 @@ TEST(GeneratorRun, WritesEveryModelTrackAndSettingsFileTheSameWayTwice) {
     }
     for (int k = 1; k <= 12; ++k)
         for (const char* f : {"car", "blend", "wheel"}) models.push_back("base/cars/" + std::to_string(k) + "/" + f + ".ms3d");
+    // Every texture a visible material names is a 24-bit BMP with
+    // power-of-two sides between 8 and 512 in the same run.
+    std::set<std::string> textures;
     for (const std::string& m : models) {
         ASSERT_TRUE(sa.count(m)) << m;
-        testgeo::ExpectWellFormed(testgeo::ParseMs3d(sa[m]), m);
+        testgeo::ParsedMs3d parsed = testgeo::ParseMs3d(sa[m]);
+        testgeo::ExpectWellFormed(parsed, m);
+        for (const auto& mat : parsed.materials)
+            if (mat.transparency > 0.1f) textures.insert(mat.texture);
+    }
+    auto pow2 = [](int v) { return v >= 8 && v <= 512 && (v & (v - 1)) == 0; };
+    for (const std::string& t : textures) {
+        ASSERT_TRUE(sa.count(t)) << t << " is named by a model but not written";
+        const auto& b = sa[t];
+        ASSERT_GE(b.size(), 54u) << t;
+        EXPECT_EQ(b[0], 'B');
+        EXPECT_EQ(b[1], 'M');
+        int w = b[18] | (b[19] << 8), h = b[22] | (b[23] << 8);
+        EXPECT_EQ(b[28], 24) << t;
+        EXPECT_TRUE(pow2(w) && pow2(h)) << t << " is " << w << " x " << h;
     }
     EXPECT_EQ(sa["base/menu.inf"], (std::vector<uint8_t>{1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
     const auto& career = sa["base/career.inf"];
