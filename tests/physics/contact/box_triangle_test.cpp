@@ -293,3 +293,13 @@ TEST(BoxTriangle, ABoxLyingAlongALargeTriangleTouchesAtItsOwnCorner) {
     }
     EXPECT_GT(contacts, 19000);
 }
+
+TEST(HeightTriangle, ACornerOnTheLineOfAnEdgeBeyondTheTriangleIsOutside) {
+    // The corner (0, -0.1, -1) lies on the line of the edge from (0, 0, 2) to
+    // the origin, past its end: outside the outline, though one of the three
+    // side products is zero.
+    TTestTriangle t = Triangle(V(0, 0, 0), V(2, 0, 0), V(0, 0, 2));
+    Box box(Placed(0.05f, -0.05f, -1.05f), V(0.05f, 0.05f, 0.05f));
+    TContactCandidate c;
+    EXPECT_FALSE(BoxHeightTriangleTest(box.test, c, t));
+}
