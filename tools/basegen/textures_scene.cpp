@@ -532,12 +532,62 @@ struct SceneLook {
     Rgb skyTop, skyLow, sun, farHill, nearHill, ground, road;
     float sunX, sunY;
     uint32_t seed;
+    float roadTurn;   // +1 or -1: which way the track winds off
+    float treeLight;  // brightness of the roadside trees (low against a sunset)
 };
+
+constexpr float kHorizon = 345.0f;
+
+// The track on the title pictures: centre and half width at a depth from 0
+// (horizon) to 1 (bottom of the picture).
+float RoadCentre(float depth, float turn) {
+    return 400 + turn * 230 * std::sin(depth * 4.2f + 0.6f) * (1 - depth * 0.6f) * depth;
+}
+float RoadHalf(float depth) { return 6 + 330 * depth * depth; }
+
+// Roadside trees painted from the billboard trees, far ones first.
+void PlantTrees(Image& img, const SceneLook& L, const std::vector<int>& kinds) {
+    std::vector<TreeCanvas> canvases;
+    for (int k : kinds) canvases.push_back(PaintTree(k));
+    struct Plant {
+        float depth, x;
+        int kind;
+    };
+    Rng rng(L.seed + 500);
+    std::vector<Plant> plants;
+    for (int i = 0; i < 70; ++i) {
+        float depth = 0.04f + 0.8f * std::pow(rng.Uniform(), 1.6f);
+        float side = rng.Uniform() < 0.5f ? -1.0f : 1.0f;
+        float x = RoadCentre(depth, L.roadTurn) + side * (RoadHalf(depth) + 10 + rng.Range(0.2f, 3.0f) * 90 * depth);
+        if (x < -60 || x > 860) continue;
+        plants.push_back({depth, x, rng.Int(static_cast<int>(kinds.size()))});
+    }
+    std::sort(plants.begin(), plants.end(), [](const Plant& a, const Plant& b) { return a.depth < b.depth; });
+    for (const Plant& p : plants) {
+        const Image& tree = canvases[p.kind].img;
+        float groundY = kHorizon + 10 + p.depth * (img.height - kHorizon - 10);
+        float heightPx = 14 + 420 * p.depth * p.depth;
+        float scale = heightPx / tree.height;  // picture pixels per canvas pixel
+        float w = tree.width * scale;
+        // The canvas has its ground one unit above its bottom edge.
+        float top = groundY - heightPx + scale * kTreePx * 1.0f;
+        float haze = Clamp01(1.0f - p.depth * 2.2f) * 0.6f;
+        for (int y = std::max(0, static_cast<int>(top)); y < std::min(img.height, static_cast<int>(top + heightPx) + 1); ++y)
+            for (int x = std::max(0, static_cast<int>(p.x - w / 2)); x < std::min(img.width, static_cast<int>(p.x + w / 2) + 1); ++x) {
+                float px[4];
+                SampleRgba(tree, (x + 0.5f - (p.x - w / 2)) / scale, (y + 0.5f - top) / scale, px);
+                if (px[3] <= 0.001f) continue;
+                Rgb c = {px[0] / px[3], px[1] / px[3], px[2] / px[3]};
+                c = Mix(Scale(c, L.treeLight), L.skyLow, haze);
+                img.Blend(x, y, c, px[3]);
+            }
+    }
+}
 
 Image PaintLandscape(const SceneLook& L) {
     const int W = 800, H = 600;
     Image img(W, H);
-    const float horizon = 345.0f;
+    const float horizon = kHorizon;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float fx = x + 0.5f, fy = y + 0.5f;
@@ -571,8 +621,8 @@ Image PaintLandscape(const SceneLook& L) {
                 float depth = (fy - horizon) / (H - horizon);  // 0 far .. 1 near
                 float gn = Fbm(fx / (40 + 200 * depth), fy / (10 + 60 * depth), 4, 0, L.seed + 4);
                 Rgb g = Scale(L.ground, 0.75f + 0.5f * gn);
-                float cx = 400 + 230 * std::sin(depth * 4.2f + 0.6f) * (1 - depth * 0.6f) * depth;
-                float half = 6 + 330 * depth * depth;
+                float cx = RoadCentre(depth, L.roadTurn);
+                float half = RoadHalf(depth);
                 float dr = std::fabs(fx - cx) - half;
                 float ra = Coverage(dr);
                 float ruts = 0.85f + 0.15f * std::cos((fx - cx) / half * kPi * 2.2f);
@@ -609,14 +659,16 @@ void FinishTitle(Image& img, float y, float unit, bool caption) {
 
 void MakeTitlePictures() {
     SceneLook sunset{Hex(0x1c2450), Hex(0xf08a4a), Hex(0xffc070), Hex(0x6a4a6a), Hex(0x2a2a30),
-                     Hex(0x3a4424), Hex(0xb08a62), 560.0f, 300.0f, 71u};
+                     Hex(0x3a4424), Hex(0xb08a62), 560.0f, 300.0f, 71u, 1.0f, 0.45f};
     Image splash = PaintLandscape(sunset);
+    PlantTrees(splash, sunset, {kPine, kPine, kBroadleaf, kBirch});
     FinishTitle(splash, 70.0f, 16.0f, true);
     Save(Numbered(98), Downsample(splash, 512, 512));
 
     SceneLook morning{Hex(0x2c5ea8), Hex(0xbcd6ea), Hex(0xfff0c8), Hex(0x7a94ae), Hex(0x36553a),
-                      Hex(0x4a6a30), Hex(0xa88c66), 180.0f, 170.0f, 83u};
+                      Hex(0x4a6a30), Hex(0xa88c66), 180.0f, 170.0f, 83u, -1.0f, 0.95f};
     Image loading = PaintLandscape(morning);
+    PlantTrees(loading, morning, {kBroadleaf, kBirch, kBush, kPine});
     FinishTitle(loading, 40.0f, 9.0f, false);
     // Darken the corner where "Loading..." is printed.
     for (int y = 0; y < loading.height; ++y)
