@@ -518,3 +518,22 @@ TEST_F(ImpulseSolverTest, TheHundredAndFirstRowGrowsTheArrayAndKeepsTheFirst) {
     for (int k = 0; k < 101; ++k) ASSERT_EQ(world->contactRows[k].depth, float(k));
     world->contactRows.Clear();
 }
+
+TEST_F(ImpulseSolverTest, APointRowRemovesMostOfItsCappedErrorInOneStep) {
+    TRigidBody* a = RandomBody();
+    a->velocity = V(0, 0, 0);
+    a->SetAngularMomentum(V(0, 0, 0));
+    TContactRecord rec{};
+    rec.kind = kRecordPoint;
+    rec.bodyA = a;
+    rec.worldPointA = V(0.5f, 0, 0);  // error longer than the cap of 0.2
+    rec.PrepareForSolver(0, 0);
+    world->jointRows.Append(rec);
+    // Only joint rows, one sweep per pass: both passes still run.
+    IterateRecords(*world, -1.0f, 1);
+    EXPECT_EQ(world->jointRows.count, 0);
+    EXPECT_EQ(world->solverPass, 1);
+    // First pass: aims at -0.9 * 0.2 / dt; the second keeps that velocity.
+    EXPECT_NEAR(a->velocity.x, -0.9f * 0.2f / world->subStepTime, 1e-3f);
+    EXPECT_NEAR(a->velocity.y, 0.0f, 1e-4f);
+}
