@@ -362,7 +362,8 @@ std::vector<float> Compose(const Style& s) {
             int semis = bassDeg[h];
             if (semis == 10) semis = DegreeToMidi(s, chord + 6) - DegreeToMidi(s, chord);  // the chord's seventh
             PlayNote(bass, at(bar * 16 + bassHits[h].first), static_cast<float>(bassHits[h].second * stepLen / kRate) * 0.9f,
-                     static_cast<float>(root + semis), 0.55f * energy + 0.2f, 0.0f, Voice::Bass, ++noteSeed);
+                     static_cast<float>(root + semis), (0.55f * energy + 0.2f) * (s.bass == 0 ? 0.7f : 1.0f), 0.0f,
+                     Voice::Bass, ++noteSeed);
         }
 
         // Arpeggio in sixteenths or eighths over the chord.
