@@ -56,10 +56,6 @@ protected:
         waitpid(pid, &status, 0);
         return -1000;
     }
-    void TearDown() override {
-        std::remove("stderr.txt");
-        ShellTest::TearDown();
-    }
 };
 
 TEST_F(GameProcess, WithoutAnAudioDeviceTheGameSaysSoAndExitsWithMinusOne) {
@@ -74,13 +70,17 @@ TEST_F(GameProcess, WithoutAnAudioDeviceTheGameSaysSoAndExitsWithMinusOne) {
 }
 
 TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
+    // The game's content, from the generator.
+    const std::string command = std::string("'") + BASEGEN_PATH + "' . > basegen.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::remove("base/career.inf");
     // Full screen at the virtual screen's own size, so no question is asked.
     const std::vector<int32_t> settings = {2, 32, 24, 0, 0, 0};
     WriteBytes("base/menu.inf", IntBytes(settings));
     pid_t pid = Start({"ALSOFT_DRIVERS=null"});
     ASSERT_GT(pid, 0);
     // Give the game time to open its window and enter the loop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     kill(pid, SIGTERM);  // arrives as a close request
     EXPECT_EQ(Wait(pid, 30), 0);
     EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes(settings));

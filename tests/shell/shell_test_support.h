@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,11 +64,9 @@ protected:
     }
     void TearDown() override {
         if (g_hWnd || g_hRC) DestroyGameWindow();
-        std::remove("base/menu.inf");
-        std::remove("base/career.inf");
-        rmdir("base");
         if (chdir(oldDir_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir_;
-        rmdir(dir_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
         g_frameFunction = nullptr;
         g_graphicsInitFunction = nullptr;
     }
