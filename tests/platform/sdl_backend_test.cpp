@@ -142,6 +142,71 @@ TEST_F(SdlPlatform, AQuitRequestBecomesACloseMessageForTheWindow) {
     EXPECT_EQ(got.back().window, window_);
 }
 
+TEST_F(SdlPlatform, WindowAndMouseEventsBecomeTheirMessages) {
+    ASSERT_NE(Open(640, 480, 16), nullptr);
+    Drain();
+    Uint32 id = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    ASSERT_NE(id, 0u);
+    auto windowEvent = [id](Uint8 kind, int a = 0, int b = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = kind;
+        e.window.data1 = a;
+        e.window.data2 = b;
+        return e;
+    };
+    auto button = [id](Uint32 type, Uint8 which, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id;
+        e.button.button = which;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.x = 400;
+    motion.motion.y = 300;
+    struct Case {
+        SDL_Event event;
+        uint32_t message;  // PLAT_MSG_NONE: no message
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    const Case cases[] = {
+        {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200), PLAT_MSG_SIZE, 0, 320 | (200 << 16)},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), PLAT_MSG_ACTIVATE, 0, 1},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), PLAT_MSG_ACTIVATE, 1, 0},
+        {windowEvent(SDL_WINDOWEVENT_CLOSE), PLAT_MSG_CLOSE, 0, 0},
+        {windowEvent(SDL_WINDOWEVENT_MOVED, 5, 5), PLAT_MSG_NONE, 0, 0},
+        {motion, PLAT_MSG_MOUSEMOVE, 0, 400 | (300 << 16)},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), PLAT_MSG_LBUTTONDOWN, 0, 10 | (20 << 16)},
+        {button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20), PLAT_MSG_LBUTTONUP, 0, 10 | (20 << 16)},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2), PLAT_MSG_RBUTTONDOWN, 0, 1 | (2 << 16)},
+        {button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1, 2), PLAT_MSG_RBUTTONUP, 0, 1 | (2 << 16)},
+        {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2), PLAT_MSG_NONE, 0, 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SDL_Event e = c.event;
+        SDL_PushEvent(&e);
+        std::vector<PlatMessage> got = Drain();
+        if (c.message == PLAT_MSG_NONE) {
+            EXPECT_TRUE(got.empty()) << "case " << i;
+        } else {
+            ASSERT_EQ(got.size(), 1u) << "case " << i;
+            EXPECT_EQ(got[0].message, c.message) << "case " << i;
+            EXPECT_EQ(got[0].wParam, c.wParam) << "case " << i;
+            EXPECT_EQ(got[0].lParam, c.lParam) << "case " << i;
+            EXPECT_EQ(got[0].window, window_) << "case " << i;
+        }
+        ++i;
+    }
+}
+
 TEST_F(SdlPlatform, TheCursorIsPlacedAndReadInClientCoordinates) {
     ASSERT_NE(Open(640, 480, 16), nullptr);
     Drain();
