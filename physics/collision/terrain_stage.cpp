@@ -47,23 +47,14 @@ bool GatherFromTree(TWorld& w, const TBodyBase& body)
     return true;
 }
 
+// The terrain report is the pair report with the terrain list as body B.
 void FillReport(TWorld& w, TRigidBody& body, const TContactRecord& rec)
 {
     neContactReport& r = g_terrainCollisionInfo;
-    r.bodyA = static_cast<neRigidBody*>(&body);
+    FillContactReport(r, &body, nullptr, rec);
     r.bodyB = &w.terrainList;
-    r.typeA = 1;
     r.typeB = 0;
-    r.geometryA = const_cast<TConvex*>(rec.geometryA);
     r.geometryB = nullptr;
-    r.materialA = rec.materialA;
-    r.materialB = rec.materialB;
-    r.localPointA = rec.vectorA;
-    r.localPointB = rec.vectorB;
-    r.worldPointA = rec.worldPointA;
-    r.worldPointB = rec.worldPointB;
-    r.relativeVelocity = rec.relVelocity;
-    r.normal = rec.frame[2];
 }
 
 void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
