@@ -4,6 +4,8 @@
 #include "race/race_state.h"
 #include "shell/audio_device.h"
 #include "shell/career.h"
+#include "shell/frame.h"
+#include "shell/game_sounds.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/window.h"
@@ -17,7 +19,7 @@ bool g_recreateWindow = false;
 bool g_hotkeyLatch = false;
 bool g_showFps = false;
 
-bool (*g_frameFunction)() = nullptr;
+bool (*g_frameFunction)() = RenderFrame;
 
 namespace {
 
@@ -33,10 +35,12 @@ void ReadSettingsFiles() {
 
 void StartAudio() {
     OpenAudioDevice();
+    LoadGameSounds();
     alDistanceModel(AL_INVERSE_DISTANCE);
 }
 
 void StopAudio() {
+    ReleaseGameSounds();
     CloseAudioDevice();
 }
 
@@ -47,6 +51,7 @@ bool CreateStoredGameWindow() {
 void PollRaceHotkeys() {
     bool race = g_gameScreen == ScreenRace;
     if (g_keys[PLAT_VK_ESCAPE] && race && !g_raceFinished) {
+        g_raceMusic[g_raceMusicIndex].Stop();
         g_gameScreen = ScreenPause;
     }
     if (g_keys['C'] && !g_hotkeyLatch && race) {
@@ -71,6 +76,9 @@ void PollRaceHotkeys() {
 bool RecreateGameWindow() {
     g_recreateWindow = false;
     DestroyGameWindow();
+    // The new window runs the whole loading sequence again.
+    g_loading = true;
+    g_loadingTimer = 0;
     int index = ResolutionIndexForWidth(g_windowWidth);
     if (index >= 0) g_resolutionIndex = index;
     if (!CreateStoredGameWindow()) {
