@@ -368,7 +368,8 @@ std::vector<float> Compose(const Style& s) {
 
         // Arpeggio in sixteenths or eighths over the chord.
         if (phrase > 0 || s.drums == 0) {
-            const int pattern[8] = {0, 2, 4, 7, 4, 2, 0, 4};
+            static const int patterns[2][8] = {{0, 2, 4, 7, 4, 2, 0, 4}, {0, 4, 2, 4, 7, 4, 2, 4}};
+            const int* pattern = patterns[phrase >= 2 ? 1 : 0];
             int every = s.bpm > 125 ? 2 : 1;
             for (int st = 0; st < 16; st += every) {
                 int idx = (st / every) % 8;
@@ -404,9 +405,12 @@ std::vector<float> Compose(const Style& s) {
                     }
                     deg = best;
                 }
-                PlayNote(lead, at(bar * 16 + mn.step), static_cast<float>(mn.length * stepLen / kRate) * 0.92f,
-                         static_cast<float>(DegreeToMidi(s, deg) - (s.melody == Voice::Lead ? 12 : 0)), 0.4f, -0.15f, s.melody,
-                         ++noteSeed);
+                const float midi = static_cast<float>(DegreeToMidi(s, deg) - (s.melody == Voice::Lead ? 12 : 0));
+                const float len = static_cast<float>(mn.length * stepLen / kRate) * 0.92f;
+                PlayNote(lead, at(bar * 16 + mn.step), len, midi, 0.4f, -0.15f, s.melody, ++noteSeed);
+                // The last phrase of a longer piece doubles the tune an octave up.
+                if (phrase >= 2 && phrase == phrases - 1)
+                    PlayNote(lead, at(bar * 16 + mn.step), len, midi + 12, 0.16f, 0.25f, s.melody, ++noteSeed);
             }
         }
 
