@@ -362,12 +362,18 @@ struct MeshBuilder {
                 double target = (fa > fb ? (A.side < 0 ? -level : level) : (B.side < 0 ? -level : level));
                 t = (target - A.side) / (B.side - A.side);
             }
+            // A crossing within kSnap of an end uses that end instead, so the
+            // cut leaves no sliver triangles (they upset contact normals).
+            // The end keeps its side of the level; its value moves onto it.
+            const double kSnap = 0.6;
+            double edgeLen = std::hypot(B.x - A.x, B.z - A.z);
             int r;
-            if (t <= 1e-3)
-                r = a;
-            else if (t >= 1 - 1e-3)
-                r = b;
-            else {
+            if (t * edgeLen <= kSnap || (1 - t) * edgeLen <= kSnap) {
+                r = t * edgeLen <= kSnap ? a : b;
+                MeshVertex& e = v[size_t(r)];
+                bool below = field(e) < level;
+                setField(e, below ? std::nextafter(level, -1e300) : level);
+            } else {
                 r = Lerp(a, b, t);
                 setField(v[size_t(r)], level);
             }
@@ -393,9 +399,35 @@ struct MeshBuilder {
                 if (below[k] == (nb == 1)) lone = k;
             int a = tri[size_t(lone)], b = tri[size_t((lone + 1) % 3)], c = tri[size_t((lone + 2) % 3)];
             int pab = crossing(a, b), pac = crossing(a, c);
-            std::array<int, 3> parts[3] = {{a, pab, pac}, {pab, b, c}, {pab, c, pac}};
-            for (auto& p : parts)
-                if (p[0] != p[1] && p[1] != p[2] && p[0] != p[2]) out.push_back(p);
+            auto area = [&](int i, int j, int k) {
+                const MeshVertex &P = v[size_t(i)], &Q = v[size_t(j)], &R = v[size_t(k)];
+                return std::fabs((Q.x - P.x) * (R.z - P.z) - (Q.z - P.z) * (R.x - P.x));
+            };
+            auto emit = [&](int i, int j, int k) {
+                if (i != j && j != k && i != k && area(i, j, k) > 1e-6) out.push_back({i, j, k});
+            };
+            // The lone corner's piece, then the other side's quad; crossings
+            // that were snapped onto corners shrink either to nothing or to
+            // a triangle, and the quad takes whichever diagonal avoids slivers.
+            emit(a, pab, pac);
+            int q[4] = {pab, b, c, pac};
+            std::vector<int> poly;
+            for (int k = 0; k < 4; ++k)
+                if (poly.empty() || poly.back() != q[k]) poly.push_back(q[k]);
+            if (poly.size() > 1 && poly.front() == poly.back()) poly.pop_back();
+            if (poly.size() == 3) {
+                emit(poly[0], poly[1], poly[2]);
+            } else if (poly.size() == 4) {
+                double first = std::min(area(poly[0], poly[1], poly[2]), area(poly[0], poly[2], poly[3]));
+                double second = std::min(area(poly[0], poly[1], poly[3]), area(poly[1], poly[2], poly[3]));
+                if (first >= second) {
+                    emit(poly[0], poly[1], poly[2]);
+                    emit(poly[0], poly[2], poly[3]);
+                } else {
+                    emit(poly[0], poly[1], poly[3]);
+                    emit(poly[1], poly[2], poly[3]);
+                }
+            }
         }
         tris.swap(out);
     }

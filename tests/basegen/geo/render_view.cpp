@@ -339,7 +339,7 @@ void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
         }
 }
 
-void RenderTrack(int n, const std::string& mode, Image& img) {
+void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
     basegen::geo::TrackBuild t = basegen::geo::BuildTrack(n);
     testgeo::ParsedMs3d map = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.map));
     for (size_t i = 0; i < img.rgb.size(); i += 3) {
@@ -364,7 +364,14 @@ void RenderTrack(int n, const std::string& mode, Image& img) {
         cam.ortho = false;
         cam.eye = {P.x - 14.0f, P.y + 3.5f, P.z + 6.75f};
         cam.fwd = Nrm({1, -0.08f, 0});
-        cam.right = {0, 0, 1};
+        if (along > 0) {
+            // On the centre line `along` units round the course, looking ahead.
+            const auto& c = t.centre;
+            size_t i = size_t(along) % c.size(), j = (i + 12) % c.size();
+            cam.eye = {c[i].x, c[i].y + 3.5f, c[i].z};
+            cam.fwd = Nrm({c[j].x - c[i].x, -0.9f, c[j].z - c[i].z});
+        }
+        cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
         cam.up = Nrm(Crs(cam.right, cam.fwd));
         cam.focal = 520;
     }
@@ -408,7 +415,7 @@ int main(int argc, char** argv) {
         if (argc >= 6) g_runDir = argv[5];
         std::string mode = argv[3];
         Image img(mode == "top" ? 1000 : 960, mode == "top" ? 1000 : 600);
-        RenderTrack(n, mode, img);
+        RenderTrack(n, mode, img, argc >= 7 ? std::atoi(argv[6]) : 0);
         WritePng(argv[4], img);
         return 0;
     }

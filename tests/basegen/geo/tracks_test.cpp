@@ -106,6 +106,47 @@ TEST_P(EveryTrack, ModelsAreWellFormedAndWithinBudget) {
     EXPECT_GE(t.build.cellSize, 8.0f);
 }
 
+TEST_P(EveryTrack, GroundIsOneWatertightSurface) {
+    // Every inner edge is shared by exactly two ground triangles, so there
+    // are no cracks, overlaps or T-junctions for a wheel to catch on; edges
+    // used once lie on the outer rim. No sliver triangles either.
+    const Built& t = Track(GetParam());
+    std::map<std::pair<int, int>, int> uses;
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    for (size_t i = 0; i < t.map.triangles.size(); ++i) {
+        if (t.groupOf[i] == t.build.wallGroup) continue;
+        const auto& tri = t.map.triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            int a = tri.v[k], b = tri.v[(k + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+            const auto& v = t.map.vertices[size_t(a)];
+            x0 = std::min(x0, v[0]);
+            x1 = std::max(x1, v[0]);
+            z0 = std::min(z0, v[2]);
+            z1 = std::max(z1, v[2]);
+        }
+        const auto& a = t.map.vertices[tri.v[0]];
+        const auto& b = t.map.vertices[tri.v[1]];
+        const auto& c = t.map.vertices[tri.v[2]];
+        float area2 = std::fabs((b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]));
+        float longest = std::max({std::hypot(b[0] - a[0], b[2] - a[2]), std::hypot(c[0] - b[0], c[2] - b[2]),
+                                  std::hypot(a[0] - c[0], a[2] - c[2])});
+        EXPECT_GT(area2 / longest, 0.02f) << "sliver triangle " << i;
+    }
+    int rimEdges = 0;
+    for (const auto& [edge, count] : uses) {
+        EXPECT_LE(count, 2);
+        if (count == 2) continue;
+        const auto& a = t.map.vertices[size_t(edge.first)];
+        const auto& b = t.map.vertices[size_t(edge.second)];
+        bool rim = (a[0] == x0 && b[0] == x0) || (a[0] == x1 && b[0] == x1) || (a[2] == z0 && b[2] == z0) ||
+                   (a[2] == z1 && b[2] == z1);
+        EXPECT_TRUE(rim) << "open edge at " << a[0] << " " << a[2] << " - " << b[0] << " " << b[2];
+        ++rimEdges;
+    }
+    EXPECT_GT(rimEdges, 0);
+}
+
 TEST_P(EveryTrack, SurfacesHaveTheirClassesAndTheWallsAreInvisible) {
     const Built& t = Track(GetParam());
     ASSERT_GE(t.build.roadGroup, 0);
