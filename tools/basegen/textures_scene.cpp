@@ -308,20 +308,6 @@ TreeCanvas PaintTree(int type) {
             Foliage(cv, rng, inside, 3.0f, 26.5f, 10.0f, 900, 0.45f, 0.9f, pal, -1.0f, 14.0f, kind == 7 ? 0.42f : 0.0f);
             break;
         }
-        case 1: {  // pine with a high crown (unused by the tracks)
-            Trunk(cv, -1.0f, 21.0f, 0.6f, 0.3f, Hex(0x8a4d2e));
-            Branch(cv, rng, 0.0f, 11.0f, 2.5f, 5.0f, 0.3f, 1, Hex(0x7a4428));
-            Branch(cv, rng, 0.0f, 13.0f, 0.5f, 5.0f, 0.3f, 1, Hex(0x7a4428));
-            auto inside = [](float x, float h) {
-                float a = ((x + 4.0f) / 4.5f) * ((x + 4.0f) / 4.5f) + ((h - 14.5f) / 2.8f) * ((h - 14.5f) / 2.8f);
-                float b = ((x - 4.0f) / 4.5f) * ((x - 4.0f) / 4.5f) + ((h - 16.5f) / 2.8f) * ((h - 16.5f) / 2.8f);
-                float c = (x / 5.5f) * (x / 5.5f) + ((h - 20.5f) / 3.6f) * ((h - 20.5f) / 3.6f);
-                return a < 1 || b < 1 || c < 1;
-            };
-            Palette pal{Hex(0x173222), Hex(0x2f5a35), Hex(0x6f9a58)};
-            Foliage(cv, rng, inside, 11.0f, 25.0f, 9.0f, 600, 0.5f, 1.0f, pal, 0.0f, 18.0f);
-            break;
-        }
         case 2:    // broadleaf
         case 5: {  // autumn broadleaf
             Trunk(cv, -1.0f, 9.0f, 0.8f, 0.5f, bark);
@@ -353,16 +339,6 @@ TreeCanvas PaintTree(int type) {
             };
             Palette pal{Hex(0x2e5a1e), Hex(0x6a9c32), Hex(0xc8e070)};
             Foliage(cv, rng, inside, 7.0f, 26.0f, 7.0f, 520, 0.45f, 0.85f, pal, -1.5f, 16.0f, 0.0f, 0.3f);
-            break;
-        }
-        case 4: {  // poplar (unused by the tracks)
-            Trunk(cv, -1.0f, 5.0f, 0.5f, 0.4f, bark);
-            auto inside = [](float x, float h) {
-                float dx = x / 3.8f, dh = (h - 14.5f) / 11.8f;
-                return dx * dx + dh * dh < 1.0f;
-            };
-            Palette pal{Hex(0x1d3a1c), Hex(0x3f6d2c), Hex(0x95b955)};
-            Foliage(cv, rng, inside, 2.5f, 26.5f, 4.5f, 520, 0.5f, 0.9f, pal, -1.0f, 15.0f);
             break;
         }
         case 6: {  // bush: a low round shrub with a few stems
