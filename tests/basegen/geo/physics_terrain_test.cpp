@@ -1,0 +1,150 @@
+// Every track's ground handed to the physics engine as the race does it:
+// the cars' wheel sensors find the ground under the grid and all along the
+// road, facing up, with the road's surface class.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ne_physics.h"
+#include "tools/basegen/tracks.h"
+
+using namespace basegen::geo;
+
+namespace {
+
+const neV3 kWheelOffsets[4] = {{2, 0, 1.25f, 0}, {2, 0, -1.25f, 0}, {-2, 0, 1.25f, 0}, {-2, 0, -1.25f, 0}};
+
+struct Reading {
+    float depth[4] = {};
+    float normalY[4] = {};
+    int material[4] = {};
+};
+
+class ReadWheels : public neControllerCallback {
+public:
+    void OnControllerStep(neBodyController* controller) override {
+        neRigidBody* body = controller->GetRigidBody();
+        Reading* r = reinterpret_cast<Reading*>(body->GetUserData());
+        body->BeginIterateSensor();
+        int i = 0;
+        while (neSensor* s = body->GetNextSensor()) {
+            r->depth[i] = s->GetDetectDepth();
+            r->normalY[i] = s->GetDetectNormal().y;
+            r->material[i] = s->GetDetectMaterial();
+            ++i;
+        }
+        controller->SetControllerForce(neMakeV3(0, 0, 0));
+    }
+};
+ReadWheels g_readWheels;
+
+struct Probe {
+    neV3 position;
+    neV3 forward;  // horizontal, unit
+};
+
+// Places a car body (boxes and four downward wheel sensors, gravity off) at
+// each probe over the track's ground, steps once and returns the readings.
+std::vector<Reading> ReadGround(const TrackBuild& t, const std::vector<Probe>& probes) {
+    const int n = int(probes.size());
+    neWorldLimits limits;
+    limits.rigidBodiesCount = n;
+    limits.animatedBodiesCount = 1;
+    limits.rigidParticleCount = 0;
+    limits.geometriesCount = 2 * n + 4;
+    limits.sensorsCount = 4 * n;
+    limits.controllersCount = n;
+    limits.overlapPairsCount = n * (n + 1) / 2;
+    limits.terrainNodesInitialCount = 400;
+    const neV3 gravity = neMakeV3(0, -8, 0);
+    neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+    std::vector<Reading> readings(static_cast<size_t>(n));
+    if (!world) return readings;
+
+    std::vector<neV3> vertices;
+    for (const Ms3dVertex& v : t.map.vertices) vertices.push_back(neMakeV3(v.position.x, v.position.y, v.position.z));
+    std::vector<neTerrainTriangle> triangles(t.map.triangles.size());
+    for (const Ms3dGroup& g : t.map.groups) {
+        int surface = SurfaceClassOf(t.map.materials[size_t(g.material)].transparency);
+        for (uint16_t i : g.triangles) {
+            for (int k = 0; k < 3; ++k) triangles[i].indices[k] = t.map.triangles[i].vertices[k];
+            triangles[i].materialID = surface;
+        }
+    }
+    neTerrainMesh mesh;
+    mesh.vertices = vertices.data();
+    mesh.vertexCount = int32_t(vertices.size());
+    mesh.triangles = triangles.data();
+    mesh.triangleCount = int32_t(triangles.size());
+    world->SetTerrain(&mesh);
+
+    for (int i = 0; i < n; ++i) {
+        neRigidBody* body = world->CreateRigidBody();
+        if (!body) break;
+        neTransform tr;
+        tr.SetIdentity();
+        neGeometry* lower = body->AddGeometry();
+        lower->SetBoxSize(6.0f, 1.15f, 2.7f);
+        tr.pos = neMakeV3(0, 0.3f, 0);
+        lower->SetTransform(tr);
+        neGeometry* upper = body->AddGeometry();
+        upper->SetBoxSize(2.5f, 1.0f, 2.7f);
+        tr.pos = neMakeV3(-0.6f, 1.0f, 0);
+        upper->SetTransform(tr);
+        for (const neV3& offset : kWheelOffsets) body->AddSensor()->SetLineSensor(offset, neMakeV3(0, -1, 0));
+        body->AddController(&g_readWheels, 0);
+        body->UpdateBoundingInfo();
+        body->SetInertiaTensor(neBoxInertiaTensor(neMakeV3(2.5f, 1.0f, 2.7f), 1.0f));
+        body->SetMass(1.0f);
+        body->SetUserData(reinterpret_cast<uintptr_t>(&readings[size_t(i)]));
+        neM3 rot;
+        const neV3& f = probes[size_t(i)].forward;
+        rot.M[0] = neMakeV3(f.x, 0, f.z);
+        rot.M[1] = neMakeV3(0, 1, 0);
+        rot.M[2] = neMakeV3(-f.z, 0, f.x);
+        body->SetPos(probes[size_t(i)].position);
+        body->SetRotation(rot);
+        body->EnableGravity(false);
+    }
+    world->Step(0.04f, 4);
+    neWorld::DestroyWorld(world);
+    return readings;
+}
+
+class EveryTrackInThePhysics : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(EveryTrackInThePhysics, WheelsFindTheRoadOnTheGridAndAllRound) {
+    int n = GetParam();
+    TrackBuild t = BuildTrack(n);
+    Vec3 p = TrackStartPosition(n);
+    std::vector<Probe> probes;
+    // The four cars on the grid, as placed at the race start but 0.12 lower:
+    // where they come to rest on springs of 16 and 18 with load 2 a wheel.
+    for (int car = 0; car < 4; ++car) probes.push_back({neMakeV3(p.x, p.y - 0.12f, p.z + 4.5f * car), neMakeV3(1, 0, 0)});
+    // Cars every 40 units round the course, 0.7 above the road centre.
+    const auto& c = t.centre;
+    for (size_t i = 40; i < c.size(); i += 40) {
+        const Vec3& a = c[i];
+        const Vec3& b = c[(i + 4) % c.size()];
+        float fx = b.x - a.x, fz = b.z - a.z, l = std::hypot(fx, fz);
+        probes.push_back({neMakeV3(a.x, a.y + 0.7f, a.z), neMakeV3(fx / l, 0, fz / l)});
+    }
+    std::vector<Reading> r = ReadGround(t, probes);
+    for (size_t i = 0; i < r.size(); ++i)
+        for (int w = 0; w < 4; ++w) {
+            SCOPED_TRACE("probe " + std::to_string(i) + " wheel " + std::to_string(w));
+            if (i < 4)
+                EXPECT_NEAR(r[i].depth[w], 0.12f, 0.01f);
+            else {
+                EXPECT_GT(r[i].depth[w], 0.05f);
+                EXPECT_LT(r[i].depth[w], 0.8f);
+            }
+            EXPECT_GT(r[i].normalY[w], 0.97f);
+            EXPECT_EQ(r[i].material[w], 3) << "a wheel off the road";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, EveryTrackInThePhysics, ::testing::Range(1, kTrackCount + 1));
