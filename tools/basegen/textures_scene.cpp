@@ -21,9 +21,23 @@ struct SkyLook {
     uint32_t seed;
 };
 
-float Ridge(float az, int period, float base, float amp, uint32_t seed) {
+// Height (radians above the horizon) of a range at an azimuth; it repeats
+// once around the horizon. Ridged noise gives mountains peaks, plain noise
+// gives hills rolling humps.
+float Ridge(float az, int period, float base, float amp, uint32_t seed, bool ridged) {
     float x = (az / (2 * kPi) + 0.5f) * period;
-    return base + amp * Fbm(x, 0.37f * seed, 5, period, seed);
+    float sum = 0, w = 0.6f, total = 0;
+    int p = period;
+    for (int o = 0; o < 4; ++o) {
+        float n = ValueNoise(x, 0.37f * seed, p, seed + o * 131u);
+        sum += (ridged ? 1.0f - std::fabs(2.0f * n - 1.0f) : n) * w;
+        total += w;
+        x *= 2.0f;
+        p *= 2;
+        w *= 0.5f;
+    }
+    float r = sum / total;
+    return base + amp * (ridged ? r * r : r);
 }
 
 Rgb SkyColour(float dx, float dy, float dz, const SkyLook& look) {
@@ -66,12 +80,16 @@ Rgb SkyColour(float dx, float dy, float dz, const SkyLook& look) {
     }
     // Distant ranges on the horizon, far (hazy) and near (darker).
     float px = 0.004f;  // about a pixel in radians, for smooth ridges
-    float far = Ridge(az, 9, 0.01f, 0.13f, look.seed + 3);
-    float nearR = Ridge(az, 17, -0.004f, 0.06f, look.seed + 7);
-    Rgb farCol = look.rain ? Hex(0x7c848b) : Hex(0x8ea6bb);
+    float far = Ridge(az, 13, 0.01f, 0.22f, look.seed + 3, true);
+    float nearR = Ridge(az, 23, -0.02f, 0.09f, look.seed + 7, false);
+    Rgb farCol = look.rain ? Hex(0x767e86) : Hex(0x7890aa);
     Rgb nearCol = look.rain ? Hex(0x545d57) : Hex(0x52705e);
     float aFar = Smoothstep(px, -px, e - far);
-    col = Mix(col, Mix(farCol, horizon, Clamp01((e) / 0.1f) * 0.3f), aFar);
+    Rgb farShade = Mix(farCol, horizon, Clamp01(e / 0.1f) * 0.3f);
+    // Snow on the higher peaks, just below the ridge line.
+    float snowLine = Smoothstep(0.13f, 0.17f, far) * Smoothstep(far - 0.04f, far - 0.015f, e);
+    farShade = Mix(farShade, look.rain ? Hex(0xaab0b6) : Hex(0xe4ecf4), snowLine * 0.85f);
+    col = Mix(col, farShade, aFar);
     float aNear = Smoothstep(px, -px, e - nearR);
     float shade = Fbm((az / (2 * kPi) + 0.5f) * 60, e * 90, 3, 60, look.seed + 9);
     col = Mix(col, Scale(nearCol, 0.85f + 0.3f * shade), aNear);
