@@ -391,7 +391,10 @@ std::vector<float> Compose(const Style& s) {
             if (inPhrase == 6) motif.back().degree = chordAt(bar + 1) + 7;  // resolve toward the next chord
             for (const MelodyNote& mn : motif) {
                 if (inPhrase == 6 && phrase == phrases - 1 && mn.step >= 28) continue;  // breathe before the loop
-                int deg = mn.degree;
+                // The synth lead sings a little lower than the bell, just above the pad;
+                // the shift keeps the tune's shape and the chord fitting below
+                // puts its strong notes back on chord tones.
+                int deg = mn.degree - (s.melody == Voice::Lead ? 4 : 0);
                 if (mn.step % 4 == 0) {
                     // Strong beats land on a tone of the chord sounding under them.
                     int under = chordAt(bar + mn.step / 16);
@@ -405,7 +408,7 @@ std::vector<float> Compose(const Style& s) {
                     }
                     deg = best;
                 }
-                const float midi = static_cast<float>(DegreeToMidi(s, deg) - (s.melody == Voice::Lead ? 12 : 0));
+                const float midi = static_cast<float>(DegreeToMidi(s, deg));
                 const float len = static_cast<float>(mn.length * stepLen / kRate) * 0.92f;
                 PlayNote(lead, at(bar * 16 + mn.step), len, midi, 0.4f, -0.15f, s.melody, ++noteSeed);
                 // The last phrase of a longer piece doubles the tune an octave up.
