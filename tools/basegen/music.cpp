@@ -388,7 +388,8 @@ std::vector<float> Compose(const Style& s) {
                 // Variation: lift the second half of the motif by a third.
                 for (size_t i = motif.size() / 2; i < motif.size(); ++i) motif[i].degree += 2;
             }
-            if (inPhrase == 6) motif.back().degree = chordAt(bar + 1) + 7;  // resolve toward the next chord
+            if (inPhrase == 6)  // resolve on the next chord's root (after the lead's shift below)
+                motif.back().degree = chordAt(bar + 1) + 7 + (s.melody == Voice::Lead ? 4 : 0);
             for (const MelodyNote& mn : motif) {
                 if (inPhrase == 6 && phrase == phrases - 1 && mn.step >= 28) continue;  // breathe before the loop
                 // The synth lead sings a little lower than the bell, just above the pad;
