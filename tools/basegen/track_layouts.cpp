@@ -16,11 +16,11 @@ const Mood kMoods[] = {
     // 2 autumn
     {tex::kRoadAsphalt, tex::kDirt, tex::kGrassDry, tex::kGrass1, tex::kRock, 0.25f, {4, 0, 8, -1}, {0.6f, 0.25f, 0.15f, 0}},
     // 3 desert
-    {tex::kRoadSand, tex::kSand, tex::kSand, tex::kRockRed, tex::kRockRed, 0.45f, {7, 6, 8, -1}, {0.6f, 0.3f, 0.1f, 0}},
+    {tex::kRoadDirt, tex::kDirt, tex::kSand, tex::kRockRed, tex::kRockRed, 0.45f, {7, 6, 8, -1}, {0.6f, 0.3f, 0.1f, 0}},
     // 4 snow
     {tex::kRoadSnow, tex::kSnow, tex::kSnow, tex::kRock, tex::kRock, 0.45f, {5, 8, 1, -1}, {0.75f, 0.1f, 0.15f, 0}},
     // 5 canyon
-    {tex::kRoadDirt, tex::kSand, tex::kSand, tex::kGrassDry, tex::kRockRed, 0.25f, {7, 8, 3, -1}, {0.5f, 0.25f, 0.25f, 0}},
+    {tex::kRoadSand, tex::kDirt, tex::kRockRed, tex::kGrassDry, tex::kRockRed, 0.25f, {7, 8, 3, -1}, {0.5f, 0.25f, 0.25f, 0}},
     // 6 highland
     {tex::kRoadGravel, tex::kDirt, tex::kGrass2, tex::kGrassDry, tex::kRock, 0.25f, {1, 3, 2, 8}, {0.45f, 0.3f, 0.15f, 0.1f}},
     // 7 coast

@@ -135,6 +135,13 @@ void Sample(const Texture& t, float s, float tt, float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = t.rgb[(size_t(y) * t.w + x) * 3 + k] / 255.0f;
 }
 
+// How FillTri combines a texel with the picture: replace it, multiply it
+// (a mask: white keeps, black cuts out) or add to it; and whether it
+// writes depth.
+enum class Blend { kReplace, kMultiply, kAdd };
+Blend g_blend = Blend::kReplace;
+bool g_depthWrite = true;
+
 struct TexCorner {
     float s, t;
 };
@@ -160,7 +167,7 @@ void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3], const Texture* te
             float d = w0 * a.d + w1 * b.d + w2 * c.d;
             size_t i = size_t(y) * img.w + x;
             if (d >= img.depth[i]) continue;
-            img.depth[i] = d;
+            if (g_depthWrite) img.depth[i] = d;
             float out[3] = {col[0], col[1], col[2]};
             if (tex) {
                 float ia = ortho ? 1 : 1 / a.d, ib = ortho ? 1 : 1 / b.d, ic = ortho ? 1 : 1 / c.d;
@@ -171,7 +178,12 @@ void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3], const Texture* te
                 Sample(*tex, ss, tt, texel);
                 for (int k = 0; k < 3; ++k) out[k] = texel[k] * col[k];
             }
-            for (int k = 0; k < 3; ++k) img.rgb[i * 3 + k] = uint8_t(std::clamp(out[k] * 255.0f, 0.0f, 255.0f));
+            for (int k = 0; k < 3; ++k) {
+                float dest = img.rgb[i * 3 + k] / 255.0f;
+                if (g_blend == Blend::kMultiply) out[k] *= dest;
+                if (g_blend == Blend::kAdd) out[k] += dest;
+                img.rgb[i * 3 + k] = uint8_t(std::clamp(out[k] * 255.0f, 0.0f, 255.0f));
+            }
         }
 }
 
@@ -220,6 +232,36 @@ S3 Project(const Camera& cam, const Image& img, V3 p) {
     float z = Dt(d, cam.fwd);
     if (z < 0.5f) return {0, 0, 0, false};
     return {img.w / 2 + Dt(d, cam.right) / z * cam.focal, img.h / 2 - Dt(d, cam.up) / z * cam.focal, z, true};
+}
+
+// Draws a world-space triangle, clipped against the camera's near plane.
+void DrawClipped(Image& img, const Camera& cam, const V3 p[3], const TexCorner uv[3], const float col[3],
+                 const Texture* tex) {
+    if (cam.ortho) {
+        FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col, tex, uv[0], uv[1],
+                uv[2], true);
+        return;
+    }
+    const float kNear = 0.51f;  // just inside Project's limit of 0.5
+    V3 poly[4];
+    TexCorner puv[4];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3;
+        float di = Dt(Sub(p[i], cam.eye), cam.fwd) - kNear, dj = Dt(Sub(p[j], cam.eye), cam.fwd) - kNear;
+        if (di >= 0) {
+            poly[n] = p[i];
+            puv[n++] = uv[i];
+        }
+        if ((di >= 0) != (dj >= 0)) {
+            float t = di / (di - dj);
+            poly[n] = {p[i].x + (p[j].x - p[i].x) * t, p[i].y + (p[j].y - p[i].y) * t, p[i].z + (p[j].z - p[i].z) * t};
+            puv[n++] = {uv[i].s + (uv[j].s - uv[i].s) * t, uv[i].t + (uv[j].t - uv[i].t) * t};
+        }
+    }
+    for (int k = 1; k + 1 < n; ++k)
+        FillTri(img, Project(cam, img, poly[0]), Project(cam, img, poly[k]), Project(cam, img, poly[k + 1]), col, tex,
+                puv[0], puv[k], puv[k + 1], false);
 }
 
 // Rigid transform: p' = R p + T (rows of R).
@@ -293,8 +335,8 @@ void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 o
             }
             float light = 0.45f + 0.6f * std::max(0.0f, Dt(n, sun));
             float col[3] = {base[0] * light, base[1] * light, base[2] * light};
-            FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col, tex,
-                    {t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}, cam.ortho);
+            TexCorner uv[3] = {{t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}};
+            DrawClipped(img, cam, p, uv, col, tex);
         }
     }
 }
@@ -321,8 +363,8 @@ void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, co
             if (Dt(n, toEye) < 0) continue;  // back faces culled, as the game does
             float light = 0.55f + 0.5f * std::max(0.0f, Dt(n, sun));
             float col[3] = {base[0] * light, base[1] * light, base[2] * light};
-            FillTri(img, Project(cam, img, p[0]), Project(cam, img, p[1]), Project(cam, img, p[2]), col, tex,
-                    {t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}, cam.ortho);
+            TexCorner uv[3] = {{t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}};
+            DrawClipped(img, cam, p, uv, col, tex);
         }
     }
 }
@@ -378,23 +420,65 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
     DrawModel(img, cam, map, {0, 0, 0}, true);
     float tree[3] = {0.05f, 0.25f, 0.05f}, wp[3] = {1, 0.1f, 0.1f}, start[3] = {1, 1, 0};
     testgeo::ParsedMs3d forest = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.forest));
-    for (const auto& tri : forest.triangles) {
-        V3 c{0, 0, 0};
-        for (int k = 0; k < 3; ++k) {
-            c.x += forest.vertices[tri.v[k]][0] / 3;
-            c.y += forest.vertices[tri.v[k]][1] / 3;
-            c.z += forest.vertices[tri.v[k]][2] / 3;
+    struct Tree {
+        V3 c;
+        int type;
+        float dist;
+    };
+    std::vector<Tree> trees;
+    for (const auto& g : forest.groups)
+        for (uint16_t ti : g.triangles) {
+            const auto& tri = forest.triangles[ti];
+            V3 c{0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                c.x += forest.vertices[tri.v[k]][0] / 3;
+                c.y += forest.vertices[tri.v[k]][1] / 3;
+                c.z += forest.vertices[tri.v[k]][2] / 3;
+            }
+            V3 d = Sub(c, cam.eye);
+            trees.push_back({c, g.material, Dt(d, d)});
         }
-        if (cam.ortho) {
-            Dot(img, cam, c, 1, tree);
-        } else {
-            // A billboard 24 wide and 28 high facing the camera.
-            V3 r = Nrm(Crs(Sub(c, cam.eye), {0, 1, 0}));
-            V3 a{c.x - r.x * 8, c.y - 14, c.z - r.z * 8}, b{c.x + r.x * 8, c.y - 14, c.z + r.z * 8};
-            V3 top{c.x, c.y + 14, c.z};
-            float col[3] = {0.1f, 0.35f, 0.1f};
-            FillTri(img, Project(cam, img, a), Project(cam, img, b), Project(cam, img, top), col);
+    if (cam.ortho) {
+        for (const Tree& tr : trees) Dot(img, cam, tr.c, 1, tree);
+    } else {
+        // As the game draws vegetation: the 150 nearest, far to near, depth
+        // test on and depth writes off, each a diamond 24 wide and 28 high
+        // standing upright, the mask multiplied in and the colour added.
+        std::sort(trees.begin(), trees.end(), [](const Tree& a, const Tree& b) { return a.dist > b.dist; });
+        size_t first = trees.size() > 150 ? trees.size() - 150 : 0;
+        g_depthWrite = false;
+        for (size_t i = first; i < trees.size(); ++i) {
+            const Tree& tr = trees[i];
+            if (tr.dist >= 300000) continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "base/textures/tex%02d.bmp", 80 + 2 * tr.type);
+            const Texture* colour = TextureFor(name);
+            std::snprintf(name, sizeof name, "base/textures/tex%02d.bmp", 81 + 2 * tr.type);
+            const Texture* mask = TextureFor(name);
+            V3 eye{cam.eye.x, tr.c.y, cam.eye.z};
+            V3 d = Nrm(Sub(eye, tr.c));
+            V3 R = Crs(d, {0, 1, 0});
+            V3 U = Crs(d, R);
+            auto at = [&](V3 v, float k) { return V3{tr.c.x + v.x * 12 * k, tr.c.y + v.y * 14 * k, tr.c.z + v.z * 12 * k}; };
+            S3 p0 = Project(cam, img, at(R, 1)), p1 = Project(cam, img, at(U, -1)), p2 = Project(cam, img, at(R, -1)),
+               p3 = Project(cam, img, at(U, 1));
+            float white[3] = {1, 1, 1};
+            if (!colour || !mask) {
+                float col[3] = {0.1f, 0.35f, 0.1f};
+                g_blend = Blend::kReplace;
+                FillTri(img, p0, p1, p2, col);
+                FillTri(img, p0, p2, p3, col);
+                continue;
+            }
+            g_blend = Blend::kMultiply;
+            FillTri(img, p0, p1, p2, white, mask, {0, 0}, {1, 0}, {1, 1});
+            FillTri(img, p0, p2, p3, white, mask, {0, 0}, {1, 1}, {0, 1});
+            g_blend = Blend::kAdd;
+            FillTri(img, p0, p1, p2, white, colour, {0, 0}, {1, 0}, {1, 1});
+            FillTri(img, p0, p2, p3, white, colour, {0, 0}, {1, 1}, {0, 1});
         }
+        g_blend = Blend::kReplace;
+        g_depthWrite = true;
     }
     if (cam.ortho) {
         for (const auto& w : t.waypoints) Dot(img, cam, {float(w.x), float(w.y), float(w.z)}, 2, wp);
