@@ -18,7 +18,7 @@ const Mood kMoods[] = {
     // 3 desert
     {tex::kRoadDirt, tex::kDirt, tex::kSand, tex::kRockRed, tex::kRockRed, 0.45f, {7, 6, 8, -1}, {0.6f, 0.3f, 0.1f, 0}},
     // 4 snow
-    {tex::kRoadSnow, tex::kSnow, tex::kSnow, tex::kRock, tex::kRock, 0.45f, {5, 8, 1, -1}, {0.75f, 0.1f, 0.15f, 0}},
+    {tex::kRoadSnow, tex::kDirt, tex::kSnow, tex::kGrass2, tex::kRock, 0.25f, {5, 8, 1, -1}, {0.75f, 0.1f, 0.15f, 0}},
     // 5 canyon
     {tex::kRoadSand, tex::kDirt, tex::kRockRed, tex::kGrassDry, tex::kRockRed, 0.25f, {7, 8, 3, -1}, {0.5f, 0.25f, 0.25f, 0}},
     // 6 highland

@@ -418,6 +418,26 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
         cam.focal = 520;
     }
     DrawModel(img, cam, map, {0, 0, 0}, true);
+    if (!cam.ortho && along == 0 && !g_runDir.empty()) {
+        // The four cars on the grid at rest (0.12 below the start position),
+        // types 1 to 4, with their wheels as the game places them.
+        for (int car = 0; car < 4; ++car) {
+            std::string dir = g_runDir + "/base/cars/" + std::to_string(car + 1) + "/";
+            auto load = [](const std::string& path) {
+                std::ifstream f(path, std::ios::binary);
+                std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+                return testgeo::ParseMs3d(b);
+            };
+            testgeo::ParsedMs3d body = load(dir + "car.ms3d"), wheel = load(dir + "wheel.ms3d");
+            if (!body.error.empty() || !wheel.error.empty()) continue;
+            Xf at = Translate(P.x, P.y - 0.12f, P.z + 4.5f * car);
+            DrawModelXf(img, cam, body, at);
+            for (float x : {basegen::geo::FrontWheelX(car + 1), basegen::geo::RearWheelX(car + 1)}) {
+                DrawModelXf(img, cam, wheel, at.Then(Translate(x, 0.45f - 0.88f, 0.95f)));
+                DrawModelXf(img, cam, wheel, at.Then(Translate(x, 0.45f - 0.88f, -0.95f)).Then(RotateX(-180)));
+            }
+        }
+    }
     float tree[3] = {0.05f, 0.25f, 0.05f}, wp[3] = {1, 0.1f, 0.1f}, start[3] = {1, 1, 0};
     testgeo::ParsedMs3d forest = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.forest));
     struct Tree {
