@@ -12,7 +12,7 @@ const Mood kMoods[] = {
     // 0 green meadows
     {tex::kRoadGravel, tex::kDirt, tex::kGrass1, tex::kGrass2, tex::kRock, 0.25f, {0, 2, 3, -1}, {0.5f, 0.25f, 0.25f, 0}},
     // 1 pine forest
-    {tex::kRoadDirt, tex::kDirt, tex::kGrass2, tex::kDirt, tex::kRock, 0.5f, {1, 3, 2, -1}, {0.7f, 0.2f, 0.1f, 0}},
+    {tex::kRoadDirt, tex::kDirt, tex::kGrass2, tex::kGrassDry, tex::kRock, 0.25f, {1, 3, 2, -1}, {0.7f, 0.2f, 0.1f, 0}},
     // 2 autumn
     {tex::kRoadAsphalt, tex::kDirt, tex::kGrassDry, tex::kGrass1, tex::kRock, 0.25f, {4, 0, 8, -1}, {0.6f, 0.25f, 0.15f, 0}},
     // 3 desert
