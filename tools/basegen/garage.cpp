@@ -77,6 +77,16 @@ Ms3dModelData BuildGarage() {
         AddBox(m, trim, {x, y0, -S + 0.5f}, {x + 1.8f, y0 + 1.6f, -S + 2.3f}, 1.8f);
         if (i != 1) AddBox(m, trim, {x + 0.2f, y0 + 1.6f, -S + 0.6f}, {x + 1.6f, y0 + 2.8f, -S + 2.0f}, 1.4f);
     }
+    // Roller doors in the two side walls, with a steel lintel over each.
+    for (float x : {-S, S - 0.25f}) {
+        AddBox(m, trim, {x, y0, -5.0f}, {x + 0.25f, y0 + 6.5f, 5.0f}, 1.5f);
+        AddBox(m, trim, {x - 0.15f, y0 + 6.5f, -5.6f}, {x + 0.4f, y0 + 7.1f, 5.6f}, 2.0f);
+    }
+    // A second bench with crates along the far wall.
+    AddBox(m, trim, {-6.0f, y0 + 1.0f, S - 2.0f}, {6.0f, y0 + 1.2f, S - 0.5f}, 2.0f);
+    for (float x : {-5.6f, 5.3f}) AddBox(m, trim, {x, y0, S - 1.9f}, {x + 0.3f, y0 + 1.0f, S - 0.6f}, 2.0f);
+    AddBox(m, trim, {-4.0f, y0 + 1.2f, S - 1.8f}, {-2.6f, y0 + 2.2f, S - 0.7f}, 1.2f);
+    AddBox(m, trim, {1.5f, y0 + 1.2f, S - 1.8f}, {3.5f, y0 + 1.8f, S - 0.7f}, 1.2f);
     // Stacks of spare tyres in two corners.
     for (Vec3 base : {Vec3{S - 3.0f, y0, S - 3.0f}, Vec3{-S + 3.0f, y0, S - 3.0f}, Vec3{S - 3.0f, y0, -S + 6.0f}}) {
         int count = base.x > 0 && base.z > 0 ? 4 : 3;
