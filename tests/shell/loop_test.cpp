@@ -2,6 +2,8 @@
 // the race hotkeys and their latch, window re-creation and the exit sequence.
 #include "shell_test_support.h"
 
+#include "shell/frame.h"
+
 #include <AL/alc.h>
 
 #include <string>
@@ -140,14 +142,20 @@ TEST_F(GameLoop, TheWindowIsMadeFromTheStoredSettings) {
 TEST_F(GameLoop, ReCreationDestroysCreatesAndStoresTheNewResolution) {
     WriteBytes("base/menu.inf", IntBytes({0, 32, 24, 1, 1, 0}));
     int width = 0, height = 0;
+    bool loadingAfter = false;
+    float loadingTimerAfter = -1;
     g_onFrame = [&](int frame) {
         if (frame == 1) {
+            g_loading = false;  // the first loading sequence has ended
+            g_loadingTimer = 8.5f;
             g_windowWidth = 1024;
             g_windowHeight = 768;
             g_colorBits = 16;
             g_recreateWindow = true;
         } else {
             PlatGetClientSize(g_hWnd, &width, &height);
+            loadingAfter = g_loading;
+            loadingTimerAfter = g_loadingTimer;
         }
         return true;
     };
@@ -156,6 +164,8 @@ TEST_F(GameLoop, ReCreationDestroysCreatesAndStoresTheNewResolution) {
     EXPECT_EQ(GameMain(), 0);
     EXPECT_FALSE(g_recreateWindow);
     EXPECT_EQ(g_resolutionIndex, 2);
+    EXPECT_TRUE(loadingAfter);  // the new window loads everything again
+    EXPECT_EQ(loadingTimerAfter, 0.0f);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     EXPECT_EQ(Count("CreateWindow"), 2);
