@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "tools/basegen/texture_paths.h"
 #include "tools/basegen/track_layouts.h"
@@ -472,60 +473,71 @@ int SurfaceClassOf(float t) {
     return 0;
 }
 
-TrackBuild BuildTrack(int track) {
-    const TrackLayout& layout = LayoutOf(track);
-    const Mood& mood = MoodOf(layout.mood);
-    Vec3 start = TrackStartPosition(track);
-    TrackBuild out;
-    out.track = track;
+namespace {
 
-    P2 gridMiddle{start.x, start.z + 6.75};
-    CentreLine line = BuildCentreLine(layout, gridMiddle);
-    if (!line.valid) std::fprintf(stderr, "basegen: track %d: corners too tight for their radii\n", track);
-    CentreQuery query(line);
-
+// Everything one track's build works on, in the order it is made.
+struct TrackWork {
+    int track = 0;
+    const TrackLayout* layout = nullptr;
+    const Mood* mood = nullptr;
+    Vec3 start;
+    CentreLine line;
+    std::unique_ptr<CentreQuery> query;
     Terrain terrain;
+    MeshBuilder mesh;
+    double cell = 8.0;  // grid spacing
+    int nx = 0, nz = 0;  // grid cells; grid vertex (i, j) is mesh.v[j * (nx + 1) + i]
+    double halfWidth = 0, vergeHalfWidth = 0;
+};
+
+// The centre line, the region the ground covers and the road's profile.
+void LayOutCourse(TrackWork& w) {
+    const TrackLayout& layout = *w.layout;
+    P2 gridMiddle{w.start.x, w.start.z + 6.75};
+    w.line = BuildCentreLine(layout, gridMiddle);
+    if (!w.line.valid) std::fprintf(stderr, "basegen: track %d: corners too tight for their radii\n", w.track);
+    w.query = std::make_unique<CentreQuery>(w.line);
+    Terrain& terrain = w.terrain;
     terrain.layout = &layout;
-    terrain.line = &line;
-    terrain.query = &query;
-    terrain.ground = start.y - 1.0;
+    terrain.line = &w.line;
+    terrain.query = w.query.get();
+    terrain.ground = w.start.y - 1.0;
     terrain.gridMiddle = gridMiddle;
     double bx0 = 1e9, bx1 = -1e9, bz0 = 1e9, bz1 = -1e9;
-    for (P2 p : line.p) {
+    for (P2 p : w.line.p) {
         bx0 = std::min(bx0, p.x);
         bx1 = std::max(bx1, p.x);
         bz0 = std::min(bz0, p.z);
         bz1 = std::max(bz1, p.z);
     }
-    const double margin = 115;
+    const double margin = 115;  // room for the hills that close the course in
     terrain.minX = bx0 - margin;
     terrain.maxX = bx1 + margin;
     terrain.minZ = bz0 - margin;
     terrain.maxZ = bz1 + margin;
     BuildRoadProfile(terrain);
+    w.halfWidth = layout.halfWidth;
+    w.vergeHalfWidth = layout.halfWidth + 4.0;
+}
 
-    const double w = layout.halfWidth;
-    const double vergeW = w + 4.0;
-
-    // Grid vertices carry the exact heights; all later vertices interpolate
-    // along edges, so the surface is the grid's own and nothing floats.
-    double cell = 8.0;
-    MeshBuilder mesh;
-    int nx = 0, nz = 0;
-    std::vector<Nearest> gridNearest;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+// The height field, cut along the road's and verges' edges and across the
+// start line. Grid vertices carry the exact heights; all later vertices
+// interpolate along edges, so the surface stays the grid's own. The cells
+// grow until the whole map fits the triangle budget.
+void BuildGround(TrackWork& w) {
+    const Terrain& terrain = w.terrain;
+    for (int attempt = 0; attempt < 40; ++attempt, w.cell += 0.5) {
         double W = terrain.maxX - terrain.minX, H = terrain.maxZ - terrain.minZ;
-        nx = int(std::ceil(W / cell));
-        nz = int(std::ceil(H / cell));
-        double ox = terrain.minX - (nx * cell - W) / 2, oz = terrain.minZ - (nz * cell - H) / 2;
+        w.nx = int(std::ceil(W / w.cell));
+        w.nz = int(std::ceil(H / w.cell));
+        double ox = terrain.minX - (w.nx * w.cell - W) / 2, oz = terrain.minZ - (w.nz * w.cell - H) / 2;
+        MeshBuilder& mesh = w.mesh;
         mesh = MeshBuilder();
-        mesh.length = line.length;
-        gridNearest.assign(size_t((nx + 1) * (nz + 1)), Nearest());
-        for (int j = 0; j <= nz; ++j)
-            for (int i = 0; i <= nx; ++i) {
-                double x = ox + i * cell, z = oz + j * cell;
-                Nearest n = query.Find(x, z);
-                gridNearest[size_t(j * (nx + 1) + i)] = n;
+        mesh.length = w.line.length;
+        for (int j = 0; j <= w.nz; ++j)
+            for (int i = 0; i <= w.nx; ++i) {
+                double x = ox + i * w.cell, z = oz + j * w.cell;
+                Nearest n = w.query->Find(x, z);
                 MeshVertex m;
                 m.x = x;
                 m.z = z;
@@ -533,13 +545,13 @@ TrackBuild BuildTrack(int track) {
                 m.side = n.side;
                 m.dist = n.dist;
                 m.s = n.s;
-                m.lx = x - gridMiddle.x;
+                m.lx = x - terrain.gridMiddle.x;
                 mesh.v.push_back(m);
             }
-        for (int j = 0; j < nz; ++j)
-            for (int i = 0; i < nx; ++i) {
-                int a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
-                // Counter-clockwise seen from above (+y): a, c, b with z up the rows.
+        for (int j = 0; j < w.nz; ++j)
+            for (int i = 0; i < w.nx; ++i) {
+                int a = j * (w.nx + 1) + i, b = a + 1, c = a + w.nx + 1, d = c + 1;
+                // Diagonals alternate; every triangle faces up.
                 if ((i + j) % 2 == 0) {
                     mesh.tris.push_back({a, c, d});
                     mesh.tris.push_back({a, d, b});
@@ -550,28 +562,53 @@ TrackBuild BuildTrack(int track) {
             }
         auto distField = [](const MeshVertex& m) { return m.dist; };
         auto lxField = [](const MeshVertex& m) { return m.lx; };
-        mesh.Cut(distField, w, SetDist, true);
-        mesh.Cut(distField, vergeW, SetDist, true);
+        mesh.Cut(distField, w.halfWidth, SetDist, true);
+        mesh.Cut(distField, w.vergeHalfWidth, SetDist, true);
         mesh.Cut(lxField, 18.5, SetLx, false);
         mesh.Cut(lxField, 21.5, SetLx, false);
-        size_t wallTris = size_t(4 * (nx + nz));
+        size_t wallTris = size_t(4 * (w.nx + w.nz));
         if (mesh.tris.size() + wallTris <= size_t(kMaxTrackTriangles) - 300 && mesh.v.size() < 60000) break;
-        cell += 0.5;
     }
-    out.cellSize = float(cell);
+    // Face every triangle up (+y), counter-clockwise seen from above.
+    for (auto& tri : w.mesh.tris) {
+        Vec3 a = ToVec(w.mesh.v[size_t(tri[0])]), b = ToVec(w.mesh.v[size_t(tri[1])]), c = ToVec(w.mesh.v[size_t(tri[2])]);
+        if (Cross(b - a, c - a).y < 0) std::swap(tri[1], tri[2]);
+    }
+}
 
-    // Vertex normals from the terrain faces (area weighted).
-    std::vector<Vec3> normals(mesh.v.size(), Vec3{0, 0, 0});
-    for (auto& tri : mesh.tris) {
+// Height of the built ground at (x, z), read from the grid's triangles.
+double GroundHeight(const TrackWork& w, double x, double z) {
+    const auto& v = w.mesh.v;
+    double fx = (x - v[0].x) / w.cell, fz = (z - v[0].z) / w.cell;
+    int i = std::clamp(int(std::floor(fx)), 0, w.nx - 1), j = std::clamp(int(std::floor(fz)), 0, w.nz - 1);
+    double u = fx - i, t = fz - j;
+    auto H = [&](int ii, int jj) { return v[size_t(jj * (w.nx + 1) + ii)].y; };
+    double h00 = H(i, j), h10 = H(i + 1, j), h01 = H(i, j + 1), h11 = H(i + 1, j + 1);
+    if ((i + j) % 2 == 0) {  // diagonal from (i, j) to (i + 1, j + 1)
+        if (t >= u) return h00 + (h11 - h01) * u + (h01 - h00) * t;
+        return h00 + (h10 - h00) * u + (h11 - h10) * t;
+    }
+    if (u + t <= 1) return h00 + (h10 - h00) * u + (h01 - h00) * t;
+    return h11 + (h01 - h11) * (1 - u) + (h10 - h11) * (1 - t);
+}
+
+enum SurfaceKind { kRoad, kStart, kVerge, kGroundA, kGroundB, kRock, kWall, kKinds };
+
+// Sorts the ground's triangles into surfaces and writes them, textured, into
+// the map: the road mapped across and along itself, the rest in plan.
+void FillMap(const TrackWork& w, TrackBuild& out) {
+    const Mood& mood = *w.mood;
+    const MeshBuilder& mesh = w.mesh;
+    const double hw = w.halfWidth;
+    const double length = w.line.length;
+
+    std::vector<Vec3> normals(mesh.v.size(), Vec3{0, 0, 0});  // area weighted
+    for (const auto& tri : mesh.tris) {
         Vec3 a = ToVec(mesh.v[size_t(tri[0])]), b = ToVec(mesh.v[size_t(tri[1])]), c = ToVec(mesh.v[size_t(tri[2])]);
         Vec3 n = Cross(b - a, c - a);
-        if (n.y < 0) std::swap(tri[1], tri[2]), n = n * -1.0f;
         for (int k = 0; k < 3; ++k) normals[size_t(tri[size_t(k)])] = normals[size_t(tri[size_t(k)])] + n;
     }
 
-    // Materials and groups.
-    Ms3dModelData& map = out.map;
-    enum Kind { kRoad, kStart, kVerge, kGroundA, kGroundB, kRock, kWall, kKinds };
     const char* names[kKinds] = {"road", "startline", "verge", "ground", "patches", "rock", "walls"};
     Ms3dMaterial mats[kKinds] = {
         MakeMaterial("road", mood.road, 1.0f),
@@ -583,7 +620,6 @@ TrackBuild BuildTrack(int track) {
         MakeMaterial("walls", nullptr, 0.05f),
     };
     std::vector<std::array<int, 3>> byKind[kKinds];
-    double roadTile = line.length / std::max(1.0, std::round(line.length / (2 * w)));
     for (const auto& tri : mesh.tris) {
         const MeshVertex& A = mesh.v[size_t(tri[0])];
         const MeshVertex& B = mesh.v[size_t(tri[1])];
@@ -591,17 +627,17 @@ TrackBuild BuildTrack(int track) {
         double maxDist = std::max({A.dist, B.dist, C.dist});
         double cx = (A.x + B.x + C.x) / 3, cz = (A.z + B.z + C.z) / 3;
         double clx = (A.lx + B.lx + C.lx) / 3;
-        Kind kind;
-        if (maxDist <= w + 0.05) {  // cuts snap to a vertex within a hair of the edge
-            bool nearGrid = A.s < 60 || A.s > line.length - 60;
+        SurfaceKind kind;
+        if (maxDist <= hw + 0.05) {  // cuts snap to a vertex within a hair of the edge
+            bool nearGrid = A.s < 60 || A.s > length - 60;
             kind = (clx > 18.5 && clx < 21.5 && nearGrid) ? kStart : kRoad;
-        } else if (maxDist <= vergeW + 0.05) {
+        } else if (maxDist <= w.vergeHalfWidth + 0.05) {
             kind = kVerge;
         } else {
             Vec3 n = Normalized(Cross(ToVec(B) - ToVec(A), ToVec(C) - ToVec(A)));
             if (n.y < 0.80f)
                 kind = kRock;
-            else if (Fbm2(cx / 70.0 + 3.3, cz / 70.0 - 8.1, 3, layout.seed + 99) > 0.6)
+            else if (Fbm2(cx / 70.0 + 3.3, cz / 70.0 - 8.1, 3, w.layout->seed + 99) > 0.6)
                 kind = kGroundB;
             else
                 kind = kGroundA;
@@ -609,20 +645,21 @@ TrackBuild BuildTrack(int track) {
         byKind[kind].push_back(tri);
     }
 
-    // Vertices: all mesh vertices go in as they are.
+    Ms3dModelData& map = out.map;
     for (const MeshVertex& m : mesh.v) map.AddVertex(ToVec(m));
     int groupOf[kKinds];
     for (int k = 0; k < kKinds; ++k) {
         groupOf[k] = -1;
-        bool needed = k == kWall || !byKind[k].empty();
-        if (!needed) continue;
-        int mat = map.AddMaterial(mats[k]);
-        groupOf[k] = map.AddGroup(names[k], mat);
+        if (k != kWall && byKind[k].empty()) continue;
+        groupOf[k] = map.AddGroup(names[k], map.AddMaterial(mats[k]));
     }
     out.roadGroup = groupOf[kRoad];
     out.startLineGroup = groupOf[kStart];
     out.wallGroup = groupOf[kWall];
 
+    // One road texture tile is about a road width long, a whole number of
+    // them round the course.
+    double roadTile = length / std::max(1.0, std::round(length / (2 * hw)));
     for (int k = 0; k < kWall; ++k) {
         for (const auto& tri : byKind[k]) {
             float s[3], t[3];
@@ -632,10 +669,10 @@ TrackBuild BuildTrack(int track) {
                 const MeshVertex& m = mesh.v[size_t(tri[size_t(c)])];
                 ns[c] = Normalized(normals[size_t(tri[size_t(c)])]);
                 if (k == kRoad || k == kStart) {
-                    double u = (m.side + w) / (2 * w);
-                    double along = m.s;
-                    if (along - s0 > line.length / 2) along -= line.length;
-                    if (along - s0 < -line.length / 2) along += line.length;
+                    double u = (m.side + hw) / (2 * hw);
+                    double along = m.s;  // unwrapped next to the first corner's
+                    if (along - s0 > length / 2) along -= length;
+                    if (along - s0 < -length / 2) along += length;
                     s[c] = float(1.0 - u);
                     t[c] = k == kStart ? float((m.lx - 18.5) / 3.0) : float(along / roadTile);
                 } else if (k == kRock) {
@@ -649,144 +686,151 @@ TrackBuild BuildTrack(int track) {
             map.AddTriangle(groupOf[k], tri[0], tri[1], tri[2], ns, s, t);
         }
     }
+}
 
-    // Invisible walls round the edge of the ground, 45 high, facing inwards.
-    {
-        std::vector<int> ring;
-        for (int i = 0; i < nx; ++i) ring.push_back(i);
-        for (int j = 0; j < nz; ++j) ring.push_back(j * (nx + 1) + nx);
-        for (int i = nx; i > 0; --i) ring.push_back(nz * (nx + 1) + i);
-        for (int j = nz; j > 0; --j) ring.push_back(j * (nx + 1));
-        size_t n = ring.size();
-        std::vector<int> tops(n);
-        for (size_t i = 0; i < n; ++i) {
-            Vec3 p = map.vertices[size_t(ring[i])].position;
-            p.y += 45.0f;
-            tops[i] = map.AddVertex(p);
-        }
-        float zs[3] = {0, 0, 0};
-        P2 mid{(terrain.minX + terrain.maxX) / 2, (terrain.minZ + terrain.maxZ) / 2};
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            // Each quad is wound so that its face looks towards the middle.
-            int a = ring[i], b = ring[j], at = tops[i], bt = tops[j];
-            Vec3 pa = map.vertices[size_t(a)].position, pb = map.vertices[size_t(b)].position;
-            Vec3 pat = map.vertices[size_t(at)].position;
-            Vec3 n = Cross(pat - pa, pb - pa);
-            Vec3 inward = Vec3{float(mid.x), pa.y, float(mid.z)} - pa;
-            if (Dot(n, inward) >= 0) {
-                map.AddFlatTriangle(groupOf[kWall], a, at, b, zs, zs);
-                map.AddFlatTriangle(groupOf[kWall], b, at, bt, zs, zs);
-            } else {
-                map.AddFlatTriangle(groupOf[kWall], a, b, at, zs, zs);
-                map.AddFlatTriangle(groupOf[kWall], b, bt, at, zs, zs);
-            }
+// Invisible walls round the edge of the ground, 45 high, facing inwards.
+void AddWalls(const TrackWork& w, TrackBuild& out) {
+    Ms3dModelData& map = out.map;
+    const int nx = w.nx, nz = w.nz;
+    std::vector<int> ring;
+    for (int i = 0; i < nx; ++i) ring.push_back(i);
+    for (int j = 0; j < nz; ++j) ring.push_back(j * (nx + 1) + nx);
+    for (int i = nx; i > 0; --i) ring.push_back(nz * (nx + 1) + i);
+    for (int j = nz; j > 0; --j) ring.push_back(j * (nx + 1));
+    size_t n = ring.size();
+    std::vector<int> tops(n);
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = map.vertices[size_t(ring[i])].position;
+        p.y += 45.0f;
+        tops[i] = map.AddVertex(p);
+    }
+    float zs[3] = {0, 0, 0};
+    P2 mid{(w.terrain.minX + w.terrain.maxX) / 2, (w.terrain.minZ + w.terrain.maxZ) / 2};
+    for (size_t i = 0; i < n; ++i) {
+        size_t j = (i + 1) % n;
+        // Each quad is wound so that its face looks towards the middle.
+        int a = ring[i], b = ring[j], at = tops[i], bt = tops[j];
+        Vec3 pa = map.vertices[size_t(a)].position, pb = map.vertices[size_t(b)].position;
+        Vec3 pat = map.vertices[size_t(at)].position;
+        Vec3 normal = Cross(pat - pa, pb - pa);
+        Vec3 inward = Vec3{float(mid.x), pa.y, float(mid.z)} - pa;
+        if (Dot(normal, inward) >= 0) {
+            map.AddFlatTriangle(out.wallGroup, a, at, b, zs, zs);
+            map.AddFlatTriangle(out.wallGroup, b, at, bt, zs, zs);
+        } else {
+            map.AddFlatTriangle(out.wallGroup, a, b, at, zs, zs);
+            map.AddFlatTriangle(out.wallGroup, b, bt, at, zs, zs);
         }
     }
+}
 
-    // Centre line facts and waypoints.
+// The centre line's facts and the waypoint loop: evenly spaced about 32
+// apart, waypoint 0 20 ahead of the grid's middle, 1 above the road.
+void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
+    const CentreLine& line = w.line;
     out.length = float(line.length);
     out.minRadius = float(line.minRadius);
-    out.roadHalfWidth = float(w);
+    out.roadHalfWidth = float(w.halfWidth);
+    out.cellSize = float(w.cell);
     for (size_t i = 0; i < line.p.size(); ++i)
-        out.centre.push_back({float(line.p[i].x), float(terrain.roadY[i]), float(line.p[i].z)});
+        out.centre.push_back({float(line.p[i].x), float(w.terrain.roadY[i]), float(line.p[i].z)});
     int count = int(std::round(line.length / 32.0));
     for (int k = 0; k < count; ++k) {
         double s = 20.0 + line.length * k / count;
-        // Interpolate along the samples.
         size_t i = 0;
         while (i + 1 < line.s.size() && line.s[i + 1] <= s) ++i;
         size_t i1 = (i + 1) % line.p.size();
         double segEnd = i + 1 < line.s.size() ? line.s[i + 1] : line.length;
         double t = (s - line.s[i]) / std::max(1e-9, segEnd - line.s[i]);
         P2 p = line.p[i] + (line.p[i1] - line.p[i]) * t;
-        double y = terrain.RoadAt(s) + 1.0;
+        double y = w.terrain.RoadAt(s) + 1.0;
         out.waypoints.push_back({int32_t(std::lround(p.x)), int32_t(std::lround(y)), int32_t(std::lround(p.z)), 0, 0});
     }
+}
 
-    // Trees: clusters from a noise field, clear of the road and the grid.
-    {
-        Random rng(layout.seed * 31u + 5u);
-        struct Candidate {
-            double x, z, key;
-            int type;
-        };
-        std::vector<Candidate> cands;
-        const double spacing = 11.0;
-        float weightSum = 0;
-        for (int k = 0; k < 4; ++k)
-            if (mood.treeTypes[k] >= 0) weightSum += mood.treeWeights[k];
-        double ox = terrain.minX - 0, oz = terrain.minZ;
-        double W = terrain.maxX - terrain.minX, H = terrain.maxZ - terrain.minZ;
-        int cx = int(W / spacing), cz = int(H / spacing);
-        auto meshHeight = [&](double x, double z) {
-            double gx0 = mesh.v[0].x, gz0 = mesh.v[0].z;
-            double fx = (x - gx0) / cell, fz = (z - gz0) / cell;
-            int i = std::clamp(int(std::floor(fx)), 0, nx - 1), j = std::clamp(int(std::floor(fz)), 0, nz - 1);
-            double u = fx - i, v = fz - j;
-            auto H = [&](int ii, int jj) { return mesh.v[size_t(jj * (nx + 1) + ii)].y; };
-            double h00 = H(i, j), h10 = H(i + 1, j), h01 = H(i, j + 1), h11 = H(i + 1, j + 1);
-            if ((i + j) % 2 == 0) {  // diagonal a-d
-                if (v >= u) return h00 + (h11 - h01) * u + (h01 - h00) * v;
-                return h00 + (h10 - h00) * u + (h11 - h10) * v;
+// Trees in clusters from a noise field, clear of the road and the grid, the
+// nearest to the road kept when there are too many; one small triangle each
+// in the group of its type, its centroid 13 above the ground.
+void PlantTrees(const TrackWork& w, TrackBuild& out) {
+    const TrackLayout& layout = *w.layout;
+    const Mood& mood = *w.mood;
+    const Terrain& terrain = w.terrain;
+    Random rng(layout.seed * 31u + 5u);
+    struct Candidate {
+        double x, z, key;
+        int type;
+    };
+    std::vector<Candidate> cands;
+    const double spacing = 11.0;
+    float weightSum = 0;
+    for (int k = 0; k < 4; ++k)
+        if (mood.treeTypes[k] >= 0) weightSum += mood.treeWeights[k];
+    double W = terrain.maxX - terrain.minX, H = terrain.maxZ - terrain.minZ;
+    int cx = int(W / spacing), cz = int(H / spacing);
+    for (int j = 0; j < cz; ++j)
+        for (int i = 0; i < cx; ++i) {
+            double x = terrain.minX + (i + 0.15 + 0.7 * rng.Uniform()) * spacing;
+            double z = terrain.minZ + (j + 0.15 + 0.7 * rng.Uniform()) * spacing;
+            double roll = rng.Uniform(), pick = rng.Uniform();
+            double edge = std::min({x - terrain.minX, terrain.maxX - x, z - terrain.minZ, terrain.maxZ - z});
+            if (edge < 6) continue;
+            if (terrain.PadDistance(x, z) < 16) continue;
+            Nearest n = w.query->Find(x, z);
+            if (n.dist < w.halfWidth + 15 || n.dist > 300) continue;
+            double forest = Fbm2(x / 110.0 - 40.0, z / 110.0 + 12.0, 3, layout.seed + 555);
+            double density =
+                layout.treeDensity * Smoothstep(0.32, 0.62, forest) * (0.35 + 0.65 * Smoothstep(260, 40, n.dist));
+            if (n.dist < w.halfWidth + 30) density *= 0.5;  // sparse right beside the road
+            if (roll >= density) continue;
+            // Tree type: a slowly changing choice, so kinds grow in groups.
+            double typeNoise = Fbm2(x / 90.0 + 9.0, z / 90.0 + 9.0, 2, layout.seed + 77);
+            double choice = std::fmod(typeNoise * 0.8 + pick * 0.45, 1.0) * weightSum;
+            int type = mood.treeTypes[0];
+            for (int k = 0; k < 4; ++k) {
+                if (mood.treeTypes[k] < 0) continue;
+                type = mood.treeTypes[k];
+                if (choice < mood.treeWeights[k]) break;
+                choice -= mood.treeWeights[k];
             }
-            // diagonal b-c
-            if (u + v <= 1) return h00 + (h10 - h00) * u + (h01 - h00) * v;
-            return h11 + (h01 - h11) * (1 - u) + (h10 - h11) * (1 - v);
-        };
-        for (int j = 0; j < cz; ++j)
-            for (int i = 0; i < cx; ++i) {
-                double x = ox + (i + 0.15 + 0.7 * rng.Uniform()) * spacing;
-                double z = oz + (j + 0.15 + 0.7 * rng.Uniform()) * spacing;
-                double roll = rng.Uniform(), pick = rng.Uniform();
-                double edge = std::min({x - terrain.minX, terrain.maxX - x, z - terrain.minZ, terrain.maxZ - z});
-                if (edge < 6) continue;
-                if (terrain.PadDistance(x, z) < 16) continue;
-                Nearest n = query.Find(x, z);
-                if (n.dist < w + 15 || n.dist > 300) continue;
-                double forest = Fbm2(x / 110.0 - 40.0, z / 110.0 + 12.0, 3, layout.seed + 555);
-                double density = layout.treeDensity * Smoothstep(0.32, 0.62, forest) *
-                                 (0.35 + 0.65 * Smoothstep(260, 40, n.dist));
-                if (n.dist < w + 30) density *= 0.5;  // sparse right beside the road
-                if (roll >= density) continue;
-                // Tree type: a slowly changing choice, so kinds grow in groups.
-                double typeNoise = Fbm2(x / 90.0 + 9.0, z / 90.0 + 9.0, 2, layout.seed + 77);
-                double choice = std::fmod(typeNoise * 0.8 + pick * 0.45, 1.0) * weightSum;
-                int type = mood.treeTypes[0];
-                for (int k = 0; k < 4; ++k) {
-                    if (mood.treeTypes[k] < 0) continue;
-                    type = mood.treeTypes[k];
-                    if (choice < mood.treeWeights[k]) break;
-                    choice -= mood.treeWeights[k];
-                }
-                cands.push_back({x, z, n.dist + rng.Uniform() * 90.0, type});
-            }
-        std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
-        if (cands.size() > size_t(kMaxTrees) - 10) cands.resize(size_t(kMaxTrees) - 10);
+            cands.push_back({x, z, n.dist + rng.Uniform() * 90.0, type});
+        }
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    if (cands.size() > size_t(kMaxTrees) - 10) cands.resize(size_t(kMaxTrees) - 10);
 
-        Ms3dModelData& forest = out.forest;
-        int groupOfType[9];
-        for (int k = 0; k < 9; ++k) {
-            Ms3dMaterial m = MakeMaterial("tree", nullptr, 0.0f);
-            m.name = "tree" + std::to_string(k);
-            forest.AddMaterial(m);
-            groupOfType[k] = -1;
-        }
-        for (const Candidate& c : cands)
-            if (groupOfType[c.type] < 0) groupOfType[c.type] = 0;
-        for (int k = 0; k < 9; ++k)
-            if (groupOfType[k] == 0) groupOfType[k] = forest.AddGroup("trees" + std::to_string(k), k);
-        float zs[3] = {0, 0, 0};
-        for (const Candidate& c : cands) {
-            float y = float(meshHeight(c.x, c.z) + 13.0);
-            float x = float(c.x), z = float(c.z);
-            // Corners around the point; their centroid is the point itself.
-            int a = forest.AddVertex({x - 0.5f, y, z + 0.25f});
-            int b = forest.AddVertex({x + 0.5f, y, z + 0.25f});
-            int d = forest.AddVertex({x, y, z - 0.5f});
-            forest.AddFlatTriangle(groupOfType[c.type], a, b, d, zs, zs);
-        }
+    Ms3dModelData& forest = out.forest;
+    for (int k = 0; k < 9; ++k) forest.AddMaterial(MakeMaterial(("tree" + std::to_string(k)).c_str(), nullptr, 0.0f));
+    bool used[9] = {};
+    for (const Candidate& c : cands) used[c.type] = true;
+    int groupOfType[9];
+    for (int k = 0; k < 9; ++k) groupOfType[k] = used[k] ? forest.AddGroup("trees" + std::to_string(k), k) : -1;
+    float zs[3] = {0, 0, 0};
+    for (const Candidate& c : cands) {
+        float y = float(GroundHeight(w, c.x, c.z) + 13.0);
+        float x = float(c.x), z = float(c.z);
+        // Corners around the point; their centroid is the point itself.
+        int a = forest.AddVertex({x - 0.5f, y, z + 0.25f});
+        int b = forest.AddVertex({x + 0.5f, y, z + 0.25f});
+        int d = forest.AddVertex({x, y, z - 0.5f});
+        forest.AddFlatTriangle(groupOfType[c.type], a, b, d, zs, zs);
     }
+}
+
+}  // namespace
+
+TrackBuild BuildTrack(int track) {
+    TrackWork w;
+    w.track = track;
+    w.layout = &LayoutOf(track);
+    w.mood = &MoodOf(w.layout->mood);
+    w.start = TrackStartPosition(track);
+    LayOutCourse(w);
+    BuildGround(w);
+    TrackBuild out;
+    out.track = track;
+    FillMap(w, out);
+    AddWalls(w, out);
+    PlaceWaypoints(w, out);
+    PlantTrees(w, out);
     return out;
 }
 
