@@ -151,7 +151,7 @@ void LoadingFrame() {
         g_loading = false;
         LoadWindowResources();
         ResetQuadParticleAlphas();
-        // The menu music starts here when music is on.
+        if (g_musicOn) g_menuMusic.Play();
         g_menuMusicPending = true;
         // The menus' slide-in offsets are drawn here (RandomizeMenuSlide) once the menus exist.
     }
@@ -161,7 +161,7 @@ void RaceFrame() {
     ResizeView(g_windowWidth, g_windowHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    // Race music: g_raceMusic[g_raceMusicIndex].Update(), with the race.
+    g_raceMusic[g_raceMusicIndex].Update();
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glColor4f(1, 1, 1, 1);
