@@ -19,6 +19,7 @@ enum Extra : unsigned {
     kRollBar = 1u << 5,
     kSnorkel = 1u << 6,
     kOpenCage = 1u << 7,  // buggy: a tube cage with a small screen instead of a closed cabin
+    kSpareWheel = 1u << 8,  // a spare wheel on the tail
 };
 
 struct CarShape {
@@ -33,13 +34,13 @@ const CarShape kShapes[12] = {
     {0.45f, 0.70f, 0.80f, 0.75f, 0.95f, 0.15f, -1.90f, -2.40f, 1.50f, 1.00f, 1.30f, kLightBar},
     {0.40f, 0.65f, 0.70f, 0.70f, 0.90f, 0.10f, -1.50f, -2.10f, 1.45f, 1.00f, 1.30f, kWing},
     {0.60f, 0.80f, 0.45f, 0.45f, 1.00f, 0.50f, -0.70f, -0.90f, 1.60f, 1.05f, 1.32f, kBed | kRollBar | kBullBar},
-    {0.70f, 0.85f, 0.90f, 0.90f, 1.10f, 0.55f, -2.60f, -2.75f, 1.65f, 1.12f, 1.35f, kBullBar | kLightBar | kSnorkel},
+    {0.70f, 0.85f, 0.90f, 0.90f, 1.10f, 0.55f, -2.60f, -2.75f, 1.65f, 1.12f, 1.35f, kBullBar | kLightBar | kSnorkel | kSpareWheel},
     {0.30f, 0.50f, 0.60f, 0.55f, 0.60f, -0.20f, -1.40f, -1.70f, 1.40f, 0.85f, 1.25f, kOpenCage | kWing},
     {0.55f, 0.70f, 0.55f, 0.55f, 0.30f, -0.40f, -1.30f, -1.50f, 1.50f, 0.95f, 1.35f, kBed | kLightBar},
     {0.35f, 0.60f, 0.70f, 0.72f, 0.80f, -0.10f, -1.00f, -2.40f, 1.40f, 0.95f, 1.30f, kWing},
     {0.55f, 0.85f, 1.00f, 1.00f, 1.40f, 1.00f, -2.70f, -2.85f, 1.70f, 1.15f, 1.33f, kLightBar | kSnorkel},
     {0.20f, 0.55f, 0.75f, 0.80f, 0.50f, -0.30f, -1.20f, -2.20f, 1.30f, 0.80f, 1.32f, kWing | kRoofScoop},
-    {0.75f, 0.85f, 0.85f, 0.85f, 0.90f, 0.70f, -2.50f, -2.70f, 1.60f, 1.15f, 1.30f, kBullBar | kLightBar},
+    {0.75f, 0.85f, 0.85f, 0.85f, 0.90f, 0.70f, -2.50f, -2.70f, 1.60f, 1.15f, 1.30f, kBullBar | kLightBar | kSpareWheel},
     {0.40f, 0.65f, 0.85f, 0.80f, 0.85f, 0.10f, -2.10f, -2.55f, 1.50f, 1.00f, 1.28f, kRoofScoop},
     {0.35f, 0.60f, 0.75f, 0.70f, 0.60f, -0.20f, -1.60f, -2.00f, 1.45f, 0.90f, 1.35f, kRoofScoop | kWing | kLightBar},
 };
@@ -204,6 +205,30 @@ CarModels BuildCar(int type) {
         glassFaces.push_back({bfR, brR, trR, tfR});  // right side
         glassFaces.push_back({bfL, brL, trL, tfL});  // left side
         AddQuad(m, paint, tfR, trR, trL, tfL, PaintUv(tfR), PaintUv(trR), PaintUv(trL), PaintUv(tfL), cabIn);
+        // Pillars framing the glass: front, middle and rear on each side.
+        const float pt = 0.045f;
+        for (float side : {1.0f, -1.0f}) {
+            Vec3 bf{bfR.x, bfR.y, bfR.z * side}, br{brR.x, brR.y, brR.z * side};
+            Vec3 tf{tfR.x, tfR.y, tfR.z * side}, trr{trR.x, trR.y, trR.z * side};
+            AddBeam(m, paint, bf, tf, pt);
+            AddBeam(m, paint, br, trr, pt);
+            AddBeam(m, paint, (bf + br) * 0.5f, (tf + trr) * 0.5f, pt);
+            // Door mirror at the foot of the front pillar.
+            Vec3 foot = bf + (tf - bf) * 0.15f;
+            AddBox(m, dark, {foot.x - 0.12f, foot.y - 0.02f, side > 0 ? W - 0.05f : -W - 0.18f},
+                   {foot.x + 0.05f, foot.y + 0.14f, side > 0 ? W + 0.18f : -W + 0.05f}, 0.3f);
+        }
+    }
+    // Grille between the head lamps and mud flaps behind the wheels.
+    {
+        float gy0 = 0.2f, gy1 = std::max(gy0 + 0.12f, std::min(c.noseY - 0.05f, gy0 + 0.22f));
+        AddQuad(m, dark, {3.02f, gy0, W * 0.45f}, {3.02f, gy0, -W * 0.45f}, {3.02f, gy1, -W * 0.45f},
+                {3.02f, gy1, W * 0.45f}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, gy0, 0});
+        for (float wx : {fx, rx})
+            for (float side : {1.0f, -1.0f}) {
+                float z0 = side > 0 ? 0.78f : -1.22f;
+                AddBox(m, dark, {wx - 0.62f, -0.62f, z0}, {wx - 0.56f, 0.2f, z0 + 0.44f}, 0.5f);
+            }
     }
     Vec3 glassIn = (c.extras & kOpenCage) ? Vec3{c.cabFront - 1.0f, yF, 0} : cabIn;
     for (const Face& f : glassFaces)
@@ -244,6 +269,22 @@ CarModels BuildCar(int type) {
         float x = c.cabRear - 0.3f;
         for (float side : {0.9f, -0.9f}) AddBox(m, dark, {x - 0.06f, c.deckY, side - 0.06f}, {x + 0.06f, c.roofY - 0.05f, side + 0.06f}, 0.5f);
         AddBox(m, dark, {x - 0.06f, c.roofY - 0.15f, -0.96f}, {x + 0.06f, c.roofY - 0.05f, 0.96f}, 0.5f);
+    }
+    if (c.extras & kSpareWheel) {
+        // A wheel on its side against the tail: built round z, turned to face back.
+        Ms3dModelData spare;
+        int tg = spare.AddGroup("t", 0), rg = spare.AddGroup("r", 0);
+        AddCylinderZ(spare, tg, rg, 0, 0, 0.42f, 0.0f, 0.28f, 14);
+        for (const Ms3dTriangle& tri : spare.triangles) {
+            Vec3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                Vec3 q = spare.vertices[tri.vertices[k]].position;
+                p[k] = {-3.1f - q.z, (c.tailY + 0.05f) + q.y - 0.1f, q.x};  // z axis turned onto -x
+            }
+            Uv uv[3];
+            for (int k = 0; k < 3; ++k) uv[k] = {tri.s[k], tri.t[k]};
+            AddTri(m, dark, p[0], p[1], p[2], uv[0], uv[1], uv[2], {-3.24f, c.tailY - 0.05f, 0});
+        }
     }
     if (c.extras & kSnorkel) {
         float x = c.cabFront - 0.05f;
