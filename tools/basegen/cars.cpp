@@ -215,8 +215,8 @@ CarModels BuildCar(int type) {
             AddBeam(m, paint, (bf + br) * 0.5f, (tf + trr) * 0.5f, pt);
             // Door mirror at the foot of the front pillar.
             Vec3 foot = bf + (tf - bf) * 0.15f;
-            AddBox(m, dark, {foot.x - 0.12f, foot.y - 0.02f, side > 0 ? W - 0.05f : -W - 0.18f},
-                   {foot.x + 0.05f, foot.y + 0.14f, side > 0 ? W + 0.18f : -W + 0.05f}, 0.3f);
+            AddBox(m, dark, {foot.x - 0.12f, foot.y - 0.02f, side > 0 ? W - 0.05f : -W - 0.1f},
+                   {foot.x + 0.05f, foot.y + 0.14f, side > 0 ? W + 0.1f : -W + 0.05f}, 0.3f);
         }
     }
     // Grille between the head lamps and mud flaps behind the wheels.
@@ -227,7 +227,7 @@ CarModels BuildCar(int type) {
         for (float wx : {fx, rx})
             for (float side : {1.0f, -1.0f}) {
                 float z0 = side > 0 ? 0.78f : -1.22f;
-                AddBox(m, dark, {wx - 0.62f, -0.62f, z0}, {wx - 0.56f, 0.2f, z0 + 0.44f}, 0.5f);
+                AddBox(m, dark, {wx - 0.62f, -0.55f, z0}, {wx - 0.56f, 0.2f, z0 + 0.44f}, 0.5f);
             }
     }
     Vec3 glassIn = (c.extras & kOpenCage) ? Vec3{c.cabFront - 1.0f, yF, 0} : cabIn;
