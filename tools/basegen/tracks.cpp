@@ -317,6 +317,7 @@ struct MeshVertex {
     double dist;  // |side| as interpolated (the cut field)
     double s;     // arc position
     double lx;    // x relative to the grid's middle
+    double patch; // ground-patch field: patches where it is 0.6 or more
 };
 
 struct MeshBuilder {
@@ -340,6 +341,7 @@ struct MeshBuilder {
         if (m.s < 0) m.s += length;
         if (m.s >= length) m.s -= length;
         m.lx = A.lx + (B.lx - A.lx) * t;
+        m.patch = A.patch + (B.patch - A.patch) * t;
         v.push_back(m);
         return int(v.size()) - 1;
     }
@@ -439,6 +441,9 @@ void SetDist(MeshVertex& m, double level) {
     m.side = m.side >= 0 ? level : -level;
 }
 void SetLx(MeshVertex& m, double level) { m.lx = level; }
+void SetPatch(MeshVertex& m, double level) { m.patch = level; }
+
+constexpr double kPatchLevel = 0.6;
 
 // ---------------------------------------------------------------------------
 
@@ -546,6 +551,9 @@ void BuildGround(TrackWork& w) {
                 m.dist = n.dist;
                 m.s = n.s;
                 m.lx = x - terrain.gridMiddle.x;
+                // Patches fade out before the verge so that the road keeps clean edges.
+                m.patch = Fbm2(x / 70.0 + 3.3, z / 70.0 - 8.1, 3, w.layout->seed + 99) *
+                          Smoothstep(w.vergeHalfWidth + 2, w.vergeHalfWidth + 16, n.dist);
                 mesh.v.push_back(m);
             }
         for (int j = 0; j < w.nz; ++j)
@@ -566,6 +574,8 @@ void BuildGround(TrackWork& w) {
         mesh.Cut(distField, w.vergeHalfWidth, SetDist, true);
         mesh.Cut(lxField, 18.5, SetLx, false);
         mesh.Cut(lxField, 21.5, SetLx, false);
+        auto patchField = [](const MeshVertex& m) { return m.patch; };
+        mesh.Cut(patchField, kPatchLevel, SetPatch, false);
         size_t wallTris = size_t(4 * (w.nx + w.nz));
         if (mesh.tris.size() + wallTris <= size_t(kMaxTrackTriangles) - 300 && mesh.v.size() < 60000) break;
     }
@@ -625,7 +635,6 @@ void FillMap(const TrackWork& w, TrackBuild& out) {
         const MeshVertex& B = mesh.v[size_t(tri[1])];
         const MeshVertex& C = mesh.v[size_t(tri[2])];
         double maxDist = std::max({A.dist, B.dist, C.dist});
-        double cx = (A.x + B.x + C.x) / 3, cz = (A.z + B.z + C.z) / 3;
         double clx = (A.lx + B.lx + C.lx) / 3;
         SurfaceKind kind;
         if (maxDist <= hw + 0.05) {  // cuts snap to a vertex within a hair of the edge
@@ -637,7 +646,7 @@ void FillMap(const TrackWork& w, TrackBuild& out) {
             Vec3 n = Normalized(Cross(ToVec(B) - ToVec(A), ToVec(C) - ToVec(A)));
             if (n.y < 0.80f)
                 kind = kRock;
-            else if (Fbm2(cx / 70.0 + 3.3, cz / 70.0 - 8.1, 3, w.layout->seed + 99) > 0.6)
+            else if (std::min({A.patch, B.patch, C.patch}) >= kPatchLevel - 1e-9)
                 kind = kGroundB;
             else
                 kind = kGroundA;
