@@ -232,6 +232,10 @@ TEST_P(EveryRacedTrack, AComputerDriverCompletesALap) {
     LapResult r = DriveALap(GetParam());
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.resets, 0);
+    // Braking to a crawl for a target far off the direction of travel
+    // happens only now and then (hairpins, a slide), not all round.
+    int frames = int(r.seconds / (0.024f * 2.0f));
+    EXPECT_LT(r.crawlFrames, frames / 8);
     RecordProperty("lap_seconds", std::to_string(r.seconds));
     std::printf("track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames\n", GetParam(), r.seconds,
                 r.resets, r.crawlFrames);
