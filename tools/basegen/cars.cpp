@@ -45,6 +45,14 @@ const CarShape kShapes[12] = {
     {0.35f, 0.60f, 0.75f, 0.70f, 0.60f, -0.20f, -1.60f, -2.00f, 1.45f, 0.90f, 1.35f, kRoofScoop | kWing | kLightBar},
 };
 
+// Lamps and the grille stand off the body, and the glass overlay off the
+// windows, by more than a 16-bit depth buffer resolves at chase-camera and
+// garage distances (about 0.015 at 10 units and 0.05 at 18 with a near
+// plane of 0.1), so they never flicker through the faces behind them.
+constexpr float kDecalGap = 0.05f;
+constexpr float kDecalX = 3.0f + kDecalGap;
+constexpr float kGlassGap = 0.06f;
+
 const float kAxles[4][2] = {{4.04f, 3.73f}, {4.02f, 3.82f}, {3.85f, 3.56f}, {3.95f, 3.49f}};
 
 Ms3dMaterial Material(const char* name, const char* texture, float shininess) {
@@ -168,10 +176,10 @@ CarModels BuildCar(int type) {
         if (yh1 < yh0 + 0.1f) yh1 = yh0 + 0.1f;
         for (float side : {1.0f, -1.0f}) {
             float z0 = side * W * 0.5f, z1 = side * W * 0.78f;
-            AddQuad(m, lights, {3.02f, yh0, z0}, {3.02f, yh0, z1}, {3.02f, yh1, z1}, {3.02f, yh1, z0}, {0, 0}, {0.5f, 0},
+            AddQuad(m, lights, {kDecalX, yh0, z0}, {kDecalX, yh0, z1}, {kDecalX, yh1, z1}, {kDecalX, yh1, z0}, {0, 0}, {0.5f, 0},
                     {0.5f, 1}, {0, 1}, {0, yh0, 0});
             float yt0 = c.tailY - 0.3f, yt1 = c.tailY - 0.1f;
-            AddQuad(m, lights, {-3.02f, yt0, z0}, {-3.02f, yt0, z1}, {-3.02f, yt1, z1}, {-3.02f, yt1, z0}, {0.5f, 0},
+            AddQuad(m, lights, {-kDecalX, yt0, z0}, {-kDecalX, yt0, z1}, {-kDecalX, yt1, z1}, {-kDecalX, yt1, z0}, {0.5f, 0},
                     {1, 0}, {1, 1}, {0.5f, 1}, {0, yt0, 0});
         }
     }
@@ -222,8 +230,8 @@ CarModels BuildCar(int type) {
     // Grille between the head lamps and mud flaps behind the wheels.
     {
         float gy0 = 0.2f, gy1 = std::max(gy0 + 0.12f, std::min(c.noseY - 0.05f, gy0 + 0.22f));
-        AddQuad(m, dark, {3.02f, gy0, W * 0.45f}, {3.02f, gy0, -W * 0.45f}, {3.02f, gy1, -W * 0.45f},
-                {3.02f, gy1, W * 0.45f}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, gy0, 0});
+        AddQuad(m, dark, {kDecalX, gy0, W * 0.45f}, {kDecalX, gy0, -W * 0.45f}, {kDecalX, gy1, -W * 0.45f},
+                {kDecalX, gy1, W * 0.45f}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, gy0, 0});
         for (float wx : {fx, rx})
             for (float side : {1.0f, -1.0f}) {
                 float z0 = side > 0 ? 0.78f : -1.22f;
@@ -247,8 +255,8 @@ CarModels BuildCar(int type) {
         AddBox(m, dark, {x0, c.roofY, -c.roofHalf + 0.05f}, {x1, c.roofY + 0.18f, c.roofHalf - 0.05f}, 0.5f);
         for (int i = 0; i < 4; ++i) {
             float z0 = -c.roofHalf + 0.12f + i * (2 * c.roofHalf - 0.24f) / 4, z1 = z0 + (2 * c.roofHalf - 0.24f) / 4 - 0.04f;
-            AddQuad(m, lights, {x1 + 0.01f, c.roofY + 0.02f, z0}, {x1 + 0.01f, c.roofY + 0.02f, z1},
-                    {x1 + 0.01f, c.roofY + 0.16f, z1}, {x1 + 0.01f, c.roofY + 0.16f, z0}, {0, 0}, {0.5f, 0}, {0.5f, 1},
+            AddQuad(m, lights, {x1 + kDecalGap, c.roofY + 0.02f, z0}, {x1 + kDecalGap, c.roofY + 0.02f, z1},
+                    {x1 + kDecalGap, c.roofY + 0.16f, z1}, {x1 + kDecalGap, c.roofY + 0.16f, z0}, {0, 0}, {0.5f, 0}, {0.5f, 1},
                     {0, 1}, {x0, c.roofY + 0.1f, 0});
         }
     }
@@ -300,7 +308,7 @@ CarModels BuildCar(int type) {
             Vec3 n = Normalized(Cross(f.b - f.a, f.c - f.a));
             Vec3 centre = (f.a + f.b + f.c + f.d) * 0.25f;
             if (Dot(n, centre - glassIn) < 0) n = n * -1.0f;
-            Vec3 o = n * 0.025f;
+            Vec3 o = n * kGlassGap;
             AddQuad(g, grp, f.a + o, f.b + o, f.c + o, f.d + o, {0, 0}, {1, 0}, {1, 1}, {0, 1}, glassIn);
         }
     }
