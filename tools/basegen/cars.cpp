@@ -61,8 +61,8 @@ Ms3dMaterial Material(const char* name, const char* texture, float shininess) {
     m.texture = texture;
     m.transparency = 1.0f;
     m.shininess = shininess;
-    float spec[4] = {0.3f, 0.3f, 0.3f, 1};
-    std::copy(spec, spec + 4, m.specular);
+    float specular[4] = {0.3f, 0.3f, 0.3f, 1};
+    std::copy(specular, specular + 4, m.specular);
     return m;
 }
 
