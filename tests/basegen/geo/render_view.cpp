@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/basegen/geo/ms3d_parse.h"
+#include "tests/basegen/geo/png_write.h"
 #include "tools/basegen/cars.h"
 #include "tools/basegen/tracks.h"
 
@@ -27,58 +28,7 @@ struct Image {
     Image(int W, int H) : w(W), h(H), rgb(size_t(W) * H * 3, 0), depth(size_t(W) * H, 1e30f) {}
 };
 
-uint32_t Crc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c;
-}
-
-void WritePng(const std::string& path, const Image& img) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < img.h; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), img.rgb.begin() + long(y) * img.w * 3, img.rgb.begin() + long(y + 1) * img.w * 3);
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t off = 0; off < raw.size(); off += 65535) {
-        size_t n = std::min<size_t>(65535, raw.size() - off);
-        z.push_back(off + n == raw.size() ? 1 : 0);
-        z.push_back(uint8_t(n));
-        z.push_back(uint8_t(n >> 8));
-        z.push_back(uint8_t(~n));
-        z.push_back(uint8_t((~n) >> 8));
-        z.insert(z.end(), raw.begin() + long(off), raw.begin() + long(off + n));
-    }
-    uint32_t ad = (b << 16) | a;
-    for (int i = 3; i >= 0; --i) z.push_back(uint8_t(ad >> (8 * i)));
-    std::ofstream f(path, std::ios::binary);
-    auto be = [&](uint32_t v) {
-        uint8_t c[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-        f.write(reinterpret_cast<char*>(c), 4);
-    };
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        be(uint32_t(data.size()));
-        std::vector<uint8_t> td(type, type + 4);
-        td.insert(td.end(), data.begin(), data.end());
-        f.write(reinterpret_cast<const char*>(td.data()), long(td.size()));
-        be(Crc(td.data(), td.size()) ^ 0xffffffffu);
-    };
-    const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    f.write(reinterpret_cast<const char*>(sig), 8);
-    std::vector<uint8_t> hdr = {uint8_t(img.w >> 24), uint8_t(img.w >> 16), uint8_t(img.w >> 8), uint8_t(img.w),
-                                uint8_t(img.h >> 24), uint8_t(img.h >> 16), uint8_t(img.h >> 8), uint8_t(img.h),
-                                8, 2, 0, 0, 0};
-    chunk("IHDR", hdr);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-}
+void WritePng(const std::string& path, const Image& img) { testgeo::WritePngRgb(path, img.w, img.h, img.rgb); }
 
 struct V3 {
     float x, y, z;
