@@ -318,6 +318,7 @@ struct MeshVertex {
     double s;     // arc position
     double lx;    // x relative to the grid's middle
     double patch; // ground-patch field: patches where it is 0.6 or more
+    double flat;  // up component of the ground's normal: rock where it is below 0.8
 };
 
 struct MeshBuilder {
@@ -342,6 +343,7 @@ struct MeshBuilder {
         if (m.s >= length) m.s -= length;
         m.lx = A.lx + (B.lx - A.lx) * t;
         m.patch = A.patch + (B.patch - A.patch) * t;
+        m.flat = A.flat + (B.flat - A.flat) * t;
         v.push_back(m);
         return int(v.size()) - 1;
     }
@@ -442,6 +444,9 @@ void SetDist(MeshVertex& m, double level) {
 }
 void SetLx(MeshVertex& m, double level) { m.lx = level; }
 void SetPatch(MeshVertex& m, double level) { m.patch = level; }
+void SetFlat(MeshVertex& m, double level) { m.flat = level; }
+
+constexpr double kRockLevel = 0.8;
 
 constexpr double kPatchLevel = 0.6;
 
@@ -556,6 +561,21 @@ void BuildGround(TrackWork& w) {
                           Smoothstep(w.vergeHalfWidth + 2, w.vergeHalfWidth + 16, n.dist);
                 mesh.v.push_back(m);
             }
+        // Steepness from the grid's own heights (central differences), so
+        // that rock can be cut along a smooth outline too. Kept off the verge.
+        for (int j = 0; j <= w.nz; ++j)
+            for (int i = 0; i <= w.nx; ++i) {
+                auto h = [&](int ii, int jj) {
+                    ii = std::clamp(ii, 0, w.nx);
+                    jj = std::clamp(jj, 0, w.nz);
+                    return mesh.v[size_t(jj * (w.nx + 1) + ii)].y;
+                };
+                double gx = (h(i + 1, j) - h(i - 1, j)) / ((std::min(i + 1, w.nx) - std::max(i - 1, 0)) * w.cell);
+                double gz = (h(i, j + 1) - h(i, j - 1)) / ((std::min(j + 1, w.nz) - std::max(j - 1, 0)) * w.cell);
+                MeshVertex& m = mesh.v[size_t(j * (w.nx + 1) + i)];
+                m.flat = 1.0 / std::sqrt(1 + gx * gx + gz * gz);
+                if (m.dist < w.vergeHalfWidth + 10) m.flat = 1.0;
+            }
         for (int j = 0; j < w.nz; ++j)
             for (int i = 0; i < w.nx; ++i) {
                 int a = j * (w.nx + 1) + i, b = a + 1, c = a + w.nx + 1, d = c + 1;
@@ -576,6 +596,8 @@ void BuildGround(TrackWork& w) {
         mesh.Cut(lxField, 21.5, SetLx, false);
         auto patchField = [](const MeshVertex& m) { return m.patch; };
         mesh.Cut(patchField, kPatchLevel, SetPatch, false);
+        auto flatField = [](const MeshVertex& m) { return m.flat; };
+        mesh.Cut(flatField, kRockLevel, SetFlat, false);
         size_t wallTris = size_t(4 * (w.nx + w.nz));
         if (mesh.tris.size() + wallTris <= size_t(kMaxTrackTriangles) - 300 && mesh.v.size() < 60000) break;
     }
@@ -643,8 +665,7 @@ void FillMap(const TrackWork& w, TrackBuild& out) {
         } else if (maxDist <= w.vergeHalfWidth + 0.05) {
             kind = kVerge;
         } else {
-            Vec3 n = Normalized(Cross(ToVec(B) - ToVec(A), ToVec(C) - ToVec(A)));
-            if (n.y < 0.80f)
+            if (std::max({A.flat, B.flat, C.flat}) <= kRockLevel + 1e-9)
                 kind = kRock;
             else if (std::min({A.patch, B.patch, C.patch}) >= kPatchLevel - 1e-9)
                 kind = kGroundB;
