@@ -1,6 +1,8 @@
 #include "shell/window.h"
 
 #include "graphics/fonts.h"
+#include "shell/frame.h"
+#include "shell/graphics_init.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/window_proc.h"
@@ -22,7 +24,7 @@ PFNGLMULTITEXCOORD4FARBPROC g_glMultiTexCoord4fARB = nullptr;
 PFNGLACTIVETEXTUREARBPROC g_glActiveTextureARB = nullptr;
 PFNGLCLIENTACTIVETEXTUREARBPROC g_glClientActiveTextureARB = nullptr;
 
-bool (*g_graphicsInitFunction)() = nullptr;
+bool (*g_graphicsInitFunction)() = InitGraphics;
 
 namespace {
 
@@ -95,6 +97,9 @@ void DestroyGameWindow() {
         PlatShowCursor(true);
     }
     if (g_hRC) {
+        // The garage and car models' textures belong to this context: delete
+        // them while it is still current.
+        ReleaseWindowModels();
         if (!PlatMakeCurrent(nullptr, nullptr)) ShutdownError("Release Of DC And RC Failed.");
         if (!PlatDeleteContext(g_hRC)) ShutdownError("Release Rendering Context Failed.");
         g_hRC = nullptr;
