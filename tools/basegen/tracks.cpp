@@ -754,6 +754,38 @@ void AddWalls(const TrackWork& w, TrackBuild& out) {
     }
 }
 
+// A gantry over the start line: two steel posts beyond the verges and a
+// chequered banner across the road, high above the cars.
+void AddStartGantry(const TrackWork& w, TrackBuild& out) {
+    Ms3dModelData& map = out.map;
+    int posts = map.AddGroup("gantry posts", map.AddMaterial(MakeMaterial("gantry posts", tex::kGarageTrim, 1.0f)));
+    int banner = map.AddGroup("gantry banner", map.AddMaterial(MakeMaterial("gantry banner", tex::kRoadStartLine, 1.0f)));
+    out.gantryGroups[0] = posts;
+    out.gantryGroups[1] = banner;
+    const float x = float(w.terrain.gridMiddle.x + 20.0);
+    const float zc = float(w.terrain.gridMiddle.z);
+    const float ground = float(w.terrain.ground);
+    const float reach = float(w.vergeHalfWidth + 3.0);
+    for (float side : {-1.0f, 1.0f}) {
+        float z = zc + side * reach;
+        AddBox(map, posts, {x - 0.5f, ground - 0.5f, z - 0.5f}, {x + 0.5f, ground + 8.6f, z + 0.5f}, 2.0f);
+    }
+    // The banner's faces carry the chequer at the road's own scale: one
+    // texture width per road width along it, two rows of squares up it.
+    const float y0 = ground + 6.6f, y1 = ground + 8.4f, z0 = zc - reach, z1 = zc + reach;
+    const float su = float(2 * reach / (2 * w.halfWidth));
+    const Vec3 inside{x, (y0 + y1) / 2, zc};
+    for (float fx : {x - 0.3f, x + 0.3f})
+        AddQuad(map, banner, {fx, y0, z0}, {fx, y0, z1}, {fx, y1, z1}, {fx, y1, z0}, {0, 0}, {su, 0}, {su, 2}, {0, 2},
+                inside);
+    for (float fy : {y0, y1})
+        AddQuad(map, banner, {x - 0.3f, fy, z0}, {x - 0.3f, fy, z1}, {x + 0.3f, fy, z1}, {x + 0.3f, fy, z0}, {0, 0},
+                {su, 0}, {su, 0.3f}, {0, 0.3f}, inside);
+    for (float fz : {z0, z1})
+        AddQuad(map, banner, {x - 0.3f, y0, fz}, {x + 0.3f, y0, fz}, {x + 0.3f, y1, fz}, {x - 0.3f, y1, fz}, {0, 0},
+                {0.05f, 0}, {0.05f, 2}, {0, 2}, inside);
+}
+
 // The centre line's facts and the waypoint loop: evenly spaced about 32
 // apart, waypoint 0 20 ahead of the grid's middle, 1 above the road.
 void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
@@ -859,6 +891,7 @@ TrackBuild BuildTrack(int track) {
     out.track = track;
     FillMap(w, out);
     AddWalls(w, out);
+    AddStartGantry(w, out);
     PlaceWaypoints(w, out);
     PlantTrees(w, out);
     return out;

@@ -48,6 +48,7 @@ struct TrackBuild {
     int roadGroup = -1;        // group index of the road in `map`
     int startLineGroup = -1;   // the chequered line, also road
     int wallGroup = -1;        // invisible walls
+    int gantryGroups[2] = {-1, -1};  // the start gantry's posts and banner (not ground)
 };
 
 // Builds track 1..20 in memory (deterministic).

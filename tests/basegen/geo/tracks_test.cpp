@@ -47,7 +47,7 @@ struct Built {
         for (size_t g = 0; g < map.groups.size(); ++g)
             for (uint16_t t : map.groups[g].triangles) groupOf[t] = int(g);
         for (size_t t = 0; t < map.triangles.size(); ++t) {
-            if (groupOf[t] == build.wallGroup) continue;
+            if (!IsGround(groupOf[t])) continue;
             float bx0 = 1e9f, bx1 = -1e9f, bz0 = 1e9f, bz1 = -1e9f;
             for (int k = 0; k < 3; ++k) {
                 const auto& v = map.vertices[map.triangles[t].v[k]];
@@ -83,6 +83,10 @@ struct Built {
         return false;
     }
     bool OnRoad(int group) const { return group == build.roadGroup || group == build.startLineGroup; }
+    // The height field itself: not the walls round it or the start gantry.
+    bool IsGround(int group) const {
+        return group != build.wallGroup && group != build.gantryGroups[0] && group != build.gantryGroups[1];
+    }
 };
 
 const Built& Track(int n) {
@@ -114,7 +118,7 @@ TEST_P(EveryTrack, GroundIsOneWatertightSurface) {
     std::map<std::pair<int, int>, int> uses;
     float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
     for (size_t i = 0; i < t.map.triangles.size(); ++i) {
-        if (t.groupOf[i] == t.build.wallGroup) continue;
+        if (!t.IsGround(t.groupOf[i])) continue;
         const auto& tri = t.map.triangles[i];
         for (int k = 0; k < 3; ++k) {
             int a = tri.v[k], b = tri.v[(k + 1) % 3];
