@@ -55,6 +55,12 @@ TEST_F(SoundSourceTest, LoadedEffectHasItsBufferAndTheDocumentedSourceSettings) 
         EXPECT_FLOAT_EQ(SourceFloat(fx.sourceId, AL_MAX_GAIN), 0.8f);
         EXPECT_FLOAT_EQ(SourceFloat(fx.sourceId, AL_MAX_DISTANCE), 8.0f);
         EXPECT_FLOAT_EQ(SourceFloat(fx.sourceId, AL_REFERENCE_DISTANCE), 10.0f);
+        float position[3] = {-1, -1, -1};
+        alGetSourcefv(fx.sourceId, AL_POSITION, position);
+        EXPECT_EQ(position[0], 0.0f);
+        EXPECT_EQ(position[1], 0.0f);
+        EXPECT_EQ(position[2], 0.0f);
+        EXPECT_EQ(SourceInt(fx.sourceId, AL_SOURCE_RELATIVE), AL_FALSE);
         ALint size = 0, rate = 0;
         alGetBufferi(fx.bufferId, AL_SIZE, &size);
         alGetBufferi(fx.bufferId, AL_FREQUENCY, &rate);
