@@ -222,7 +222,6 @@ private:
 struct Terrain {
     const TrackLayout* layout = nullptr;
     const CentreLine* line = nullptr;
-    const CentreQuery* query = nullptr;
     double ground = 0;       // height of the grid area
     P2 gridMiddle;           // world x, z of the grid's middle
     double minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // mesh region
@@ -510,7 +509,6 @@ void LayOutCourse(TrackWork& w) {
     Terrain& terrain = w.terrain;
     terrain.layout = &layout;
     terrain.line = &w.line;
-    terrain.query = w.query.get();
     terrain.ground = w.start.y - 1.0;
     terrain.gridMiddle = gridMiddle;
     double bx0 = 1e9, bx1 = -1e9, bz0 = 1e9, bz1 = -1e9;
