@@ -1,9 +1,16 @@
 // A small software rasteriser for looking at generated content without a
-// window: draws a model file (or a generated track) with flat material
-// colours and simple lighting into a PNG, seen from above or from a camera.
+// window: draws generated tracks, cars and the garage into a PNG with simple
+// lighting, textured from a generated run folder when one is given (flat
+// stand-in colours otherwise), the trees as the game draws its billboards.
 //
-//   render_view track N top|grid out.png
-//   render_view model file.ms3d out.png [yaw_degrees]
+//   basegen_render_view track N top|grid out.png [runDir [along]]
+//       from above, or from behind the grid (with the four cars), or from
+//       the centre line `along` units round the course
+//   basegen_render_view tracks out.png [runDir]      all twenty from above
+//   basegen_render_view car runDir K out.png [yaw]   car type K on its wheels
+//   basegen_render_view garage runDir K out.png [phase]
+//       the menu's garage backdrop with car type K at that swing phase
+//   basegen_render_view model file.ms3d out.png [yaw]
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
