@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,8 @@ public:
     }
     ~ScratchFolder() {
         if (chdir(previous_.c_str()) != 0) std::abort();
-        const std::string command = "rm -rf '" + path_ + "'";
-        if (std::system(command.c_str()) != 0) {
-        }
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
     // Makes a folder (and its parents) below the scratch folder.
     static void MakeDirs(const std::string& relative) {
