@@ -9,17 +9,12 @@
 #include "tools/basegen/cars.h"
 #include "tools/basegen/garage.h"
 #include "tools/basegen/ms3d_writer.h"
+#include "tools/basegen/music.h"
 #include "tools/basegen/settings.h"
+#include "tools/basegen/sounds.h"
+#include "tools/basegen/textures.h"
 #include "tools/basegen/tracks.h"
 
-// The picture, sound and music writers live in their own files of this
-// program. They are declared weak here so that the generator builds and
-// writes what it can while one of them is still missing from the tree.
-namespace basegen {
-__attribute__((weak)) bool WriteTextures(const std::string& runDir);
-__attribute__((weak)) bool WriteSounds(const std::string& runDir);
-__attribute__((weak)) bool WriteMusic(const std::string& runDir);
-}  // namespace basegen
 
 namespace {
 
@@ -44,12 +39,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok = Step("settings", WriteMenuSettingsIfMissing(run)) && ok;
     ok = Step("career", WriteCareerIfMissing(run)) && ok;
-    if (basegen::WriteTextures) ok = Step("textures", basegen::WriteTextures(run)) && ok;
-    else std::fprintf(stderr, "basegen: this build has no picture writer\n");
-    if (basegen::WriteSounds) ok = Step("sounds", basegen::WriteSounds(run)) && ok;
-    else std::fprintf(stderr, "basegen: this build has no sound writer\n");
-    if (basegen::WriteMusic) ok = Step("music", basegen::WriteMusic(run)) && ok;
-    else std::fprintf(stderr, "basegen: this build has no music writer\n");
+    ok = Step("textures", basegen::WriteTextures(run)) && ok;
+    ok = Step("sounds", basegen::WriteSounds(run)) && ok;
+    ok = Step("music", basegen::WriteMusic(run)) && ok;
     ok = Step("tracks", WriteTracks(run)) && ok;
     ok = Step("cars", WriteCars(run)) && ok;
     ok = Step("garage", WriteGarage(run)) && ok;
