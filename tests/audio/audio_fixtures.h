@@ -4,6 +4,7 @@
 
 #include "audio_files.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,23 @@ protected:
     ALCcontext* context = nullptr;
     std::string dir;
 };
+
+// One integer or float property of a source or a buffer, -1 when OpenAL gives none.
+inline int SourceInt(ALuint source, ALenum param) {
+    ALint v = -1;
+    alGetSourcei(source, param, &v);
+    return v;
+}
+inline float SourceFloat(ALuint source, ALenum param) {
+    float v = -1.0f;
+    alGetSourcef(source, param, &v);
+    return v;
+}
+inline int BufferInt(ALuint buffer, ALenum param) {
+    ALint v = -1;
+    alGetBufferi(buffer, param, &v);
+    return v;
+}
 
 // Polls cond every 10 ms for up to seconds; true when it became true.
 template <typename Cond>

@@ -1,6 +1,7 @@
 // The game's effects and music objects loaded from a base/ folder.
 #include "audio_fixtures.h"
 
+#include "audio/snd_local.h"
 #include "shell/game_sounds.h"
 
 #include <AL/al.h>
@@ -68,19 +69,25 @@ TEST_F(GameSoundsTest, LoadsTheFifteenEffectsInOrderAndOpensTheFiveStreams) {
         ASSERT_NE(e.fx->sourceId, 0u);
         EXPECT_GT(e.fx->sourceId, previousSource) << "loaded in the start-up order";
         previousSource = e.fx->sourceId;
-        ALint looping = -1, size = -1;
-        alGetSourcei(e.fx->sourceId, AL_LOOPING, &looping);
-        alGetBufferi(e.fx->bufferId, AL_SIZE, &size);
-        EXPECT_EQ(looping, e.loops ? AL_TRUE : AL_FALSE);
-        EXPECT_EQ(size, 2 * frames++);
+        EXPECT_EQ(SourceInt(e.fx->sourceId, AL_LOOPING), e.loops ? AL_TRUE : AL_FALSE);
+        EXPECT_EQ(BufferInt(e.fx->bufferId, AL_SIZE), 2 * frames++);
     }
-    for (Sound* music : {&g_menuMusic, &g_raceMusic[0], &g_raceMusic[1], &g_raceMusic[2], &g_raceMusic[3]}) {
-        EXPECT_TRUE(music->IsOpen());
-        EXPECT_TRUE(music->IsStreamed());
-        EXPECT_TRUE(music->loop);
-        ALint state = 0;
-        alGetSourcei(music->sourceId, AL_SOURCE_STATE, &state);
-        EXPECT_EQ(state, AL_INITIAL) << "nothing plays before the loading sequence ends";
+    const struct {
+        Sound* music;
+        const char* file;
+    } musics[] = {{&g_menuMusic, "base/music/menu.ogg"},
+                  {&g_raceMusic[0], "base/music/1.ogg"},
+                  {&g_raceMusic[1], "base/music/2.ogg"},
+                  {&g_raceMusic[2], "base/music/3.ogg"},
+                  {&g_raceMusic[3], "base/music/4.ogg"}};
+    for (const auto& m : musics) {
+        SCOPED_TRACE(m.file);
+        ASSERT_TRUE(m.music->IsOpen());
+        EXPECT_TRUE(m.music->IsStreamed());
+        EXPECT_TRUE(m.music->loop);
+        EXPECT_EQ(g_soundBufferCache.at(m.music->streamBuffers[0]).fileName, m.file);
+        EXPECT_EQ(SourceInt(m.music->sourceId, AL_SOURCE_STATE), AL_INITIAL)
+            << "nothing plays before the loading sequence ends";
     }
     for (int i = 4; i < 11; ++i) EXPECT_FALSE(g_raceMusic[i].IsOpen());
 

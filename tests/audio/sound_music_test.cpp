@@ -3,6 +3,7 @@
 
 #include "audio/snd_local.h"
 #include "audio/snd_public.h"
+#include "platform/platform.h"
 
 #include <AL/al.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -11,18 +12,6 @@
 #include <limits>
 
 namespace {
-
-int SourceInt(ALuint source, ALenum param) {
-    ALint v = -1;
-    alGetSourcei(source, param, &v);
-    return v;
-}
-
-int BufferInt(ALuint buffer, ALenum param) {
-    ALint v = -1;
-    alGetBufferi(buffer, param, &v);
-    return v;
-}
 
 // Frames in one stream buffer of 16-bit stereo.
 constexpr long kStereoFramesPerBuffer = kStreamBufferBytes / 4;
@@ -57,6 +46,75 @@ TEST_F(MusicTest, TheExtensionPicksTheDecoder) {
     EXPECT_FALSE(other.Open(Path("d.mp3"), true, true));
     EXPECT_FALSE(other.IsOpen());
     for (Sound* s : {&ogg, &upper, &wav, &other}) s->Release();
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MusicTest, OpenSetsUpTheSourceFromTheObjectsFieldsAndTheFileKind) {
+    ASSERT_TRUE(WriteWav(Path("jingle.wav"), WavSpec{}));
+    ASSERT_TRUE(WriteOgg(Path("song.ogg"), 22050, 2, 0.3));
+    // A WAV file is placed like an effect; Ogg music keeps OpenAL's full gain and distances.
+    const struct {
+        const char* file;
+        bool loop;
+        bool streamed;
+        int sourceLooping;
+        float maxGain;
+        float maxDistance;
+        float referenceDistance;
+    } cases[] = {
+        {"jingle.wav", true, true, AL_TRUE, 0.8f, 8.0f, 10.0f},
+        {"song.ogg", true, false, AL_TRUE, 1.0f, std::numeric_limits<float>::max(), 1.0f},
+        {"song.ogg", true, true, AL_FALSE, 1.0f, std::numeric_limits<float>::max(), 1.0f},
+        {"song.ogg", false, false, AL_FALSE, 1.0f, std::numeric_limits<float>::max(), 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << ", loop " << c.loop << ", streamed " << c.streamed);
+        Sound music;
+        music.position[0] = 4.0f;
+        music.position[2] = -2.0f;
+        music.velocity[1] = 3.0f;
+        ASSERT_TRUE(music.Open(Path(c.file), c.loop, c.streamed));
+        EXPECT_EQ(music.loop, c.loop);
+        EXPECT_EQ(SourceInt(music.sourceId, AL_LOOPING), c.sourceLooping);
+        EXPECT_FLOAT_EQ(SourceFloat(music.sourceId, AL_PITCH), 1.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(music.sourceId, AL_GAIN), 1.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(music.sourceId, AL_MAX_GAIN), c.maxGain);
+        EXPECT_FLOAT_EQ(SourceFloat(music.sourceId, AL_MAX_DISTANCE), c.maxDistance);
+        EXPECT_FLOAT_EQ(SourceFloat(music.sourceId, AL_REFERENCE_DISTANCE), c.referenceDistance);
+        float p[3] = {-1, -1, -1}, v[3] = {-1, -1, -1};
+        alGetSourcefv(music.sourceId, AL_POSITION, p);
+        alGetSourcefv(music.sourceId, AL_VELOCITY, v);
+        EXPECT_EQ(p[0], 4.0f);
+        EXPECT_EQ(p[2], -2.0f);
+        EXPECT_EQ(v[1], 3.0f);
+        EXPECT_EQ(SourceInt(music.sourceId, AL_SOURCE_STATE), AL_INITIAL);
+        music.Release();
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MusicTest, RewindStopsMusicPlayedWholeAndPlayStartsItFromTheTop) {
+    WavSpec spec;
+    spec.frames = 22050 * 3;
+    ASSERT_TRUE(WriteWav(Path("long.wav"), spec));
+    ASSERT_TRUE(WriteOgg(Path("long.ogg"), 22050, 2, 3.0));
+    for (const char* file : {"long.wav", "long.ogg"}) {
+        SCOPED_TRACE(file);
+        Sound music;
+        ASSERT_TRUE(music.Open(Path(file), false, false));
+        music.Play();
+        ASSERT_TRUE(WaitFor(5.0, [&] { return SourceInt(music.sourceId, AL_SAMPLE_OFFSET) > 4410; }));
+        music.Rewind();
+        EXPECT_EQ(SourceInt(music.sourceId, AL_SOURCE_STATE), AL_STOPPED);
+        music.Update();  // nothing to refill: the music is played whole
+        EXPECT_EQ(SourceInt(music.sourceId, AL_SOURCE_STATE), AL_STOPPED);
+        music.Play();
+        EXPECT_EQ(SourceInt(music.sourceId, AL_SOURCE_STATE), AL_PLAYING);
+        EXPECT_LT(SourceInt(music.sourceId, AL_SAMPLE_OFFSET), 4410);
+        music.Release();
+    }
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -346,6 +404,7 @@ TEST_F(MusicTest, OpenAlErrorIsShownInABoxCaptionedError) {
     EXPECT_EQ(Boxes()[0].text.rfind("OpenAL error: ", 0), 0u) << Boxes()[0].text;
     EXPECT_GT(Boxes()[0].text.size(), std::string("OpenAL error: ").size());
     EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_EQ(Boxes()[0].flags, static_cast<unsigned int>(PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION));
     EXPECT_TRUE(CheckAlError()) << "the error was taken";
     EXPECT_EQ(Boxes().size(), 1u);
 }

@@ -10,18 +10,6 @@
 
 namespace {
 
-float SourceFloat(ALuint source, ALenum param) {
-    float v = -1.0f;
-    alGetSourcef(source, param, &v);
-    return v;
-}
-
-int SourceInt(ALuint source, ALenum param) {
-    ALint v = -1;
-    alGetSourcei(source, param, &v);
-    return v;
-}
-
 class SoundSourceTest : public AudioTest {};
 
 TEST_F(SoundSourceTest, LoadedEffectHasItsBufferAndTheDocumentedSourceSettings) {
