@@ -9,6 +9,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -331,7 +332,10 @@ TEST_F(MusicTest, MonoAndStereoFilesUploadSixteenBitSamplesAtTheirOwnRate) {
 TEST_F(MusicTest, EveryOperationIsSafeOnAnObjectWhoseFileDidNotOpen) {
     ASSERT_TRUE(WriteBytes(Path("broken.ogg"), std::string(5000, 'x')));
     ASSERT_TRUE(WriteBytes(Path("broken.wav"), "RIFF....WAVEjunk"));
-    for (const std::string& name : {Path("missing.ogg"), Path("broken.ogg"), Path("broken.wav")}) {
+    ASSERT_TRUE(std::filesystem::create_directory(Path("folder.ogg")));
+    ASSERT_TRUE(std::filesystem::create_directory(Path("folder.wav")));
+    for (const std::string& name : {Path("missing.ogg"), Path("broken.ogg"), Path("broken.wav"),
+                                    Path("folder.ogg"), Path("folder.wav")}) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         Sound music;

@@ -6,6 +6,7 @@
 #include <AL/al.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -115,7 +116,8 @@ TEST_F(SoundSourceTest, LoopingEffectRepeatsUntilStoppedAndAOneShotEndsByItself)
 
 TEST_F(SoundSourceTest, UnreadableFileGivesAnInertEffectAndOneLineOnStderr) {
     ASSERT_TRUE(WriteBytes(Path("junk.wav"), "RIFF this is not a sound"));
-    for (const std::string& name : {Path("missing.wav"), Path("junk.wav")}) {
+    ASSERT_TRUE(std::filesystem::create_directory(Path("folder.wav")));
+    for (const std::string& name : {Path("missing.wav"), Path("junk.wav"), Path("folder.wav")}) {
         SCOPED_TRACE(name);
         SoundSource fx{};
         testing::internal::CaptureStderr();
