@@ -41,16 +41,10 @@ TConvex* TBodyBase::AddGeometry() {
         return nullptr;
     }
     g->Reset();
-    if (!geometryList) {
-        geometryList = g;
-        // An active body enters the broad phase with its first geometry.
-        if (active) world->broadPhase.AddBody(this, nullptr);
-    } else {
-        TConvex* last = geometryList;
-        while (last->next) last = last->next;
-        last->next = g;
-        g->prev = last;
-    }
+    const bool first = !geometryList;
+    TChainAppend(geometryList, g);
+    // An active body enters the broad phase with its first geometry.
+    if (first && active) world->broadPhase.AddBody(this, nullptr);
     ++geometryCount;
     return g;
 }
@@ -76,14 +70,7 @@ TSensor* TBodyBase::AddSensor() {
         world->Report("Run out of Sensors. Increase 'sensorsCount'.\n");
         return nullptr;
     }
-    if (!sensorList) {
-        sensorList = s;
-    } else {
-        TSensor* last = sensorList;
-        while (last->next) last = last->next;
-        last->next = s;
-        s->prev = last;
-    }
+    TChainAppend(sensorList, s);
     return s;
 }
 
@@ -150,23 +137,13 @@ static void UnlinkJointNode(TBodyBase* body, TJointNode* node) {
 }
 
 void TBodyBase::ReleaseAll() {
-    for (TSensor* s = sensorList; s;) {
-        TSensor* n = s->next;
-        s->next = s->prev = nullptr;
-        world->sensors.Give(s);
-        s = n;
-    }
+    world->sensors.GiveChain(sensorList);
     sensorList = sensorCursor = nullptr;
 
     // An active body with geometries leaves the broad phase here.
     if (active && geometryList) world->broadPhase.RemoveBody(this);
 
-    for (TConvex* g = geometryList; g;) {
-        TConvex* n = g->next;
-        g->next = g->prev = nullptr;
-        world->geometries.Give(g);
-        g = n;
-    }
+    world->geometries.GiveChain(geometryList);
     geometryList = geometryCursor = nullptr;
     geometryCount = 0;
 
@@ -176,12 +153,7 @@ void TBodyBase::ReleaseAll() {
         UnlinkJointNode(joint->bodyB, &joint->linkB);
         if (jointHead && jointHead->joint == joint) UnlinkJointNode(this, jointHead);  // a stray node
         if (constraintSet) constraintSet->RemoveJoint(joint);
-        for (TController* c = joint->controllerList; c;) {
-            TController* n = c->next;
-            c->next = c->prev = nullptr;
-            world->controllers.Give(c);
-            c = n;
-        }
+        world->controllers.GiveChain(joint->controllerList);
         joint->controllerList = nullptr;
         world->joints.Give(joint);
     }

@@ -181,12 +181,7 @@ void neWorld::FreeJoint(neConstraint* joint)
         j->bodyA->constraintSet->RemoveJoint(j);
         j->bodyA->constraintSet->changes = 2;
     }
-    for (TController* c = j->controllerList; c;) {
-        TController* n = c->next;
-        c->next = c->prev = nullptr;
-        w->controllers.Give(c);
-        c = n;
-    }
+    w->controllers.GiveChain(j->controllerList);
     j->controllerList = nullptr;
     j->next = j->prev = nullptr;
     w->joints.Give(j);

@@ -127,6 +127,15 @@ public:
         ++freeCount;
         --usedCount;
     }
+    // Gives back every record of a chain linked through `next` (a list its
+    // owner keeps), in chain order; the owner then forgets the chain.
+    void GiveChain(T* head) {
+        while (head) {
+            T* n = head->next;
+            Give(head);
+            head = n;
+        }
+    }
     // Unlinks a record from the used list and gives it back.
     void GiveUsed(T* r) {
         if (r->prev) r->prev->next = r->next;
@@ -149,6 +158,22 @@ public:
     // Bytes of the block.
     size_t Bytes() const { return size_t(capacity) * sizeof(T); }
 };
+
+// Links record r after the last record of a chain that its owner keeps
+// through `next`/`prev` (head null: r becomes the head).
+template <class T>
+void TChainAppend(T*& head, T* r) {
+    r->next = nullptr;
+    r->prev = nullptr;
+    if (!head) {
+        head = r;
+        return;
+    }
+    T* last = head;
+    while (last->next) last = last->next;
+    last->next = r;
+    r->prev = last;
+}
 
 // A contiguous array of plain records that grows by `growStep` records
 // (-1 doubles, 0 never grows). Records are copied as plain memory. An array
@@ -194,13 +219,16 @@ public:
         capacity = count = n;
     }
     // Copies r to the end, growing when full. Null when the array is fixed
-    // and full, or cannot grow.
+    // and full, or cannot grow. r may be one of the array's own records: the
+    // old block is freed only after r has been copied.
     T* Append(const T& r) {
-        if (count >= capacity && !Grow()) return nullptr;
+        T* oldBlock = nullptr;
+        if (count >= capacity && !Grow(oldBlock)) return nullptr;
         T* slot = base + count;
         std::memcpy(static_cast<void*>(slot), &r, sizeof(T));
         ++count;
         end = slot + 1;
+        if (oldBlock) allocator->Free(oldBlock);
         return slot;
     }
     // Forgets the records and keeps the block.
@@ -219,7 +247,9 @@ public:
     size_t Bytes() const { return size_t(capacity) * sizeof(T); }
 
 private:
-    bool Grow() {
+    // Moves the records to a larger block; the old block is handed back in
+    // `oldBlock` for the caller to free.
+    bool Grow(T*& oldBlock) {
         if (growStep == 0 || !allocator) return false;
         int64_t n = growStep < 0 ? (capacity > 0 ? int64_t(capacity) * 2 : 1) : int64_t(capacity) + growStep;
         if (n > INT32_MAX) return false;
@@ -228,7 +258,7 @@ private:
         T* block = static_cast<T*>(allocator->Alloc(bytes, 0));
         if (!block) return false;
         if (count > 0) std::memcpy(static_cast<void*>(block), base, size_t(count) * sizeof(T));
-        if (base) allocator->Free(base);
+        oldBlock = base;
         base = block;
         end = base + count;
         capacity = static_cast<int32_t>(n);

@@ -58,12 +58,7 @@ void TRigidBody::Reset() {
 
 void TRigidBody::Release() {
     ReleaseAll();
-    for (TController* c = controllerList; c;) {
-        TController* n = c->next;
-        c->next = c->prev = nullptr;
-        world->controllers.Give(c);
-        c = n;
-    }
+    world->controllers.GiveChain(controllerList);
     controllerList = controllerCursor = nullptr;
     LeaveConstraintSet();
     if (stackElement) {
@@ -85,16 +80,7 @@ TController* TRigidBody::AddController(neControllerCallback* cb, int32_t period)
     c->ownerJoint = nullptr;
     c->period = c->countdown = period;
     c->force = c->torque = c->forceB = c->torqueB = Zero();
-    c->next = nullptr;
-    c->prev = nullptr;
-    if (!controllerList) {
-        controllerList = c;
-    } else {
-        TController* last = controllerList;
-        while (last->next) last = last->next;
-        last->next = c;
-        c->prev = last;
-    }
+    TChainAppend(controllerList, c);
     return c;
 }
 

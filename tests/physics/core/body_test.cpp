@@ -158,6 +158,26 @@ TEST_F(BodyParts, ActivationMovesTheBodyBetweenListsOnce) {
     EXPECT_EQ(world->animatedBodies.usedCount, 0);
 }
 
+TEST_F(BodyParts, TheFirstGeometryOfAnActiveBodyQueuesItForTheBroadPhase) {
+    TBroadPhase& bp = world->broadPhase;
+    body->AddGeometry();
+    EXPECT_TRUE(bp.IsQueued(body));
+    body->AddGeometry();
+    EXPECT_EQ(bp.pendingBodies.count, 1);
+
+    TRigidBody* resting = world->CreateRigidBody(0);
+    resting->Active(0, nullptr);
+    resting->AddGeometry();
+    EXPECT_FALSE(bp.IsQueued(resting));  // inactive: nothing until it is switched on
+    resting->Active(1, body);
+    EXPECT_TRUE(bp.IsQueued(resting));
+    resting->Active(0, nullptr);
+    EXPECT_FALSE(bp.IsQueued(resting));
+
+    world->FreeBody(body);  // a released body leaves the queue too
+    EXPECT_EQ(bp.pendingBodies.count, 0);
+}
+
 TEST_F(BodyParts, CollisionIDsOutsideTheTableAreRefused) {
     EXPECT_TRUE(body->SetCollisionID(63));
     EXPECT_TRUE(body->SetCollisionID(-1));

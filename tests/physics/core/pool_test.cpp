@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "core_test_util.h"
 #include "physics/world/pool.h"
 
@@ -15,6 +18,22 @@ struct Record {
 struct Item {
     int32_t id;
     float payload;
+};
+
+// Overwrites every block it frees, so that a read of freed memory shows.
+class ScribblingAllocator : public neAllocator {
+public:
+    void* Alloc(size_t size, int32_t) override {
+        auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t)));
+        *block = size;
+        return block + 1;
+    }
+    void Free(void* p) override {
+        if (!p) return;
+        size_t* block = static_cast<size_t*>(p) - 1;
+        std::memset(p, 0xAB, *block);
+        std::free(block);
+    }
 };
 
 }  // namespace
@@ -134,6 +153,21 @@ TEST(EngineGrowableArray, ClearingKeepsTheBlockSoRefillingAllocatesNothing) {
     }
     EXPECT_EQ(alloc.allocs, 3);  // 100, 200, 300 and never again
     EXPECT_EQ(alloc.frees, 2);
+}
+
+TEST(EngineGrowableArray, AppendingItsOwnRecordSurvivesTheGrowth) {
+    for (int32_t step : {-1, 3}) {
+        ScribblingAllocator alloc;
+        TGrowableArray<Item> a;
+        ASSERT_TRUE(a.Reserve(2, &alloc, step));
+        a.Append(Item{41, 1.5f});
+        a.Append(Item{42, 2.5f});
+        const Item* copy = a.Append(a[0]);  // full: the array grows under its own record
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->id, 41) << step;
+        EXPECT_EQ(copy->payload, 1.5f) << step;
+        EXPECT_EQ(a[1].id, 42);
+    }
 }
 
 TEST(EngineGrowableArray, AFixedArrayRefusesAppendsBeyondItsCapacity) {

@@ -172,6 +172,7 @@ TEST_F(WorldMessages, TheLastFreedBodyIsTheNextCreated) {
 TEST_F(WorldMessages, FreeingAnInvalidBodyOnlyReportsIt) {
     WorldPtr w = MakeWorld(RaceLimits());
     WorldPtr other = MakeWorld(RaceLimits());
+    ScriptedCallback cb;
     w->SetLogOutputCallback(RecordMessage);
     w->SetLogOutputLevel(1);
     TRigidBody* b = w->CreateRigidBody(0);
@@ -192,10 +193,24 @@ TEST_F(WorldMessages, FreeingAnInvalidBodyOnlyReportsIt) {
     TAnimatedBody* a = w->CreateAnimatedBody();
     w->FreeBody(a);
     w->FreeBody(a);
-    ASSERT_EQ(LoggedMessages().size(), 3u);
+
+    neWorldLimits withParticles = RaceLimits();
+    withParticles.rigidParticleCount = 2;
+    WorldPtr pw = MakeWorld(withParticles);
+    pw->SetLogOutputCallback(RecordMessage);
+    pw->SetLogOutputLevel(1);
+    TRigidBody* p = pw->CreateRigidBody(1);
+    ASSERT_NE(p->AddController(&cb, 0), nullptr);
+    pw->FreeBody(p);
+    pw->FreeBody(p);  // already freed: its controller pool stays as it is
+    EXPECT_EQ(pw->controllers.usedCount, 0);
+    EXPECT_EQ(pw->particles.usedCount, 0);
+
+    ASSERT_EQ(LoggedMessages().size(), 4u);
     EXPECT_EQ(LoggedMessages()[0], "Trying to Free invalid RigidBody.\n");
     EXPECT_EQ(LoggedMessages()[1], "Trying to Free invalid RigidBody.\n");
     EXPECT_EQ(LoggedMessages()[2], "Trying to Free invalid AnimatedBody.\n");
+    EXPECT_EQ(LoggedMessages()[3], "Trying to Free invalid RigidParticle.\n");
     EXPECT_TRUE(Use(*w) == before);
 }
 
@@ -225,16 +240,13 @@ TEST_F(WorldMessages, ExhaustedGeometrySensorAndControllerPoolsReportThemselves)
 
 TEST_F(WorldMessages, FreeAllBodiesEmptiesEveryList) {
     WorldPtr w = MakeWorld();
+    ScriptedCallback cb;
     for (int i = 0; i < 5; ++i) w->CreateRigidBody(0)->AddGeometry();
-    for (int i = 0; i < 3; ++i) w->CreateRigidBody(1);
+    for (int i = 0; i < 3; ++i) w->CreateRigidBody(1)->AddController(&cb, 1);
     w->CreateAnimatedBody()->AddSensor();
     w->CreateRigidBody(0)->Active(0, nullptr);
     w->FreeAllBodies();
-    EXPECT_EQ(w->rigidBodies.usedCount, 0);
-    EXPECT_EQ(w->particles.usedCount, 0);
-    EXPECT_EQ(w->animatedBodies.usedCount, 0);
-    EXPECT_EQ(w->geometries.usedCount, 0);
-    EXPECT_EQ(w->sensors.usedCount, 0);
+    EXPECT_TRUE(Use(*w) == PoolUse{});
     EXPECT_EQ(w->inactiveRigidBodies.count, 0);
     EXPECT_EQ(w->activeParticles.head, nullptr);
 }
