@@ -11,10 +11,11 @@
 #include "physics/solver/contact_record.h"
 #include "physics/solver/impulse_solver.h"
 #include "physics/world/world.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
-neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
+using physics_test::V;
 
 struct Frames {
     std::vector<neTransform> frames;
@@ -55,22 +56,18 @@ void BM_BoxTriangleList(benchmark::State& state) {
     const int n = int(state.range(0));
     std::mt19937 gen(11u);
     std::uniform_real_distribution<float> u(0.0f, 0.2f);
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
+    physics_test::TerrainMesh field;
     const int side = 9;
     for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) vertices.push_back(V(0.5f * (c - 4), u(gen), 0.5f * (r - 4)));
+        for (int c = 0; c < side; ++c) field.vertices.push_back(V(0.5f * (c - 4), u(gen), 0.5f * (r - 4)));
     for (int r = 0; r + 1 < side; ++r)
         for (int c = 0; c + 1 < side; ++c) {
             int a = r * side + c;
-            neTerrainTriangle t0, t1;
-            t0.indices[0] = a, t0.indices[1] = a + side, t0.indices[2] = a + side + 1;
-            t1.indices[0] = a, t1.indices[1] = a + side + 1, t1.indices[2] = a + 1;
-            triangles.push_back(t0);
-            triangles.push_back(t1);
+            field.AddTriangle(a, a + side, a + side + 1);
+            field.AddTriangle(a, a + side + 1, a + 1);
         }
     std::vector<int32_t> order;
-    for (int k = 0; k < n; ++k) order.push_back(int32_t((k * 37) % triangles.size()));
+    for (int k = 0; k < n; ++k) order.push_back(int32_t((k * 37) % field.triangles.size()));
     neTransform frame;
     frame.SetIdentity();
     frame.rot.RotateXYZ(V(0.1f, 0.4f, 0.05f));
@@ -80,7 +77,7 @@ void BM_BoxTriangleList(benchmark::State& state) {
         SetUpTestBox(box, nullptr, frame, V(1.0f, 0.5f, 2.0f));
         TContactCandidate best;
         int32_t material = 0;
-        benchmark::DoNotOptimize(BoxTriangleArrayTest(box, order.data(), n, triangles.data(), vertices.data(),
+        benchmark::DoNotOptimize(BoxTriangleArrayTest(box, order.data(), n, field.triangles.data(), field.vertices.data(),
                                                       best, material));
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -123,26 +120,17 @@ void BM_StepBouncingBoxes(benchmark::State& state) {
     neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
     std::mt19937 gen(5u);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
+    physics_test::TerrainMesh ground;
     const int side = 17;
     for (int i = 0; i < side; ++i)
-        for (int k = 0; k < side; ++k) vertices.push_back(V(2.0f * (i - 8), u(gen), 2.0f * (k - 8)));
+        for (int k = 0; k < side; ++k) ground.vertices.push_back(V(2.0f * (i - 8), u(gen), 2.0f * (k - 8)));
     for (int i = 0; i + 1 < side; ++i)
         for (int k = 0; k + 1 < side; ++k) {
             int a = i * side + k;
-            neTerrainTriangle t0, t1;
-            t0.indices[0] = a, t0.indices[1] = a + 1, t0.indices[2] = a + side + 1;
-            t1.indices[0] = a, t1.indices[1] = a + side + 1, t1.indices[2] = a + side;
-            triangles.push_back(t0);
-            triangles.push_back(t1);
+            ground.AddTriangle(a, a + 1, a + side + 1);
+            ground.AddTriangle(a, a + side + 1, a + side);
         }
-    neTerrainMesh mesh;
-    mesh.vertices = vertices.data();
-    mesh.vertexCount = int32_t(vertices.size());
-    mesh.triangles = triangles.data();
-    mesh.triangleCount = int32_t(triangles.size());
-    world->SetTerrain(&mesh);
+    ground.SetOn(world);
     std::vector<neRigidBody*> boxes;
     for (int k = 0; k < n; ++k) {
         neRigidBody* b = world->CreateRigidBody();

@@ -10,44 +10,26 @@
 #include "physics/collision/broad_phase.h"
 #include "physics/collision/terrain_tree.h"
 #include "physics/world/world.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
-struct HeightField {
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
-    HeightField(int n, float cell)
-    {
+// 50 x 50 cells of 8 units: 5000 triangles, the size of a track.
+using physics_test::TerrainMesh;
+
+const TerrainMesh& Track()
+{
+    static TerrainMesh field = [] {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> height(-2.0f, 2.0f);
-        for (int z = 0; z <= n; ++z)
-            for (int x = 0; x <= n; ++x)
-                vertices.push_back(neMakeV3(x * cell, height(rng), z * cell));
-        for (int z = 0; z < n; ++z)
-            for (int x = 0; x < n; ++x) {
-                const int32_t a = z * (n + 1) + x;
-                const int32_t corners[2][3] = {{a, a + n + 1, a + 1}, {a + 1, a + n + 1, a + n + 2}};
-                for (const int32_t* c : corners) {
-                    neTerrainTriangle t;
-                    t.indices[0] = c[0];
-                    t.indices[1] = c[1];
-                    t.indices[2] = c[2];
-                    triangles.push_back(t);
-                }
-            }
-    }
-};
-
-// 50 x 50 cells of 8 units: 5000 triangles, the size of a track.
-const HeightField& Track()
-{
-    static HeightField field(50, 8.0f);
+        return physics_test::GridMesh(50, 8.0f, [&](float, float) { return height(rng); });
+    }();
     return field;
 }
 
 void BM_TreeBuild(benchmark::State& state)
 {
-    const HeightField& f = Track();
+    const TerrainMesh& f = Track();
     for (auto _ : state) {
         TTerrainTree tree;
         tree.nodesInitialCount = 400;
@@ -59,7 +41,7 @@ BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
 
 void BM_TreeQueryCarBox(benchmark::State& state)
 {
-    const HeightField& f = Track();
+    const TerrainMesh& f = Track();
     TTerrainTree tree;
     tree.nodesInitialCount = 400;
     tree.Build(f.vertices.data(), int32_t(f.vertices.size()), f.triangles.data(), int32_t(f.triangles.size()), nullptr);

@@ -273,6 +273,18 @@ void TBroadPhase::ReleasePair(TOverlapPair* pair)
     overlapPairs.GiveUsed(pair);
 }
 
+void TBroadPhase::GivePair(TPairSlot* slot, TBodyBase* first, TBodyBase* second)
+{
+    TOverlapPair* pair = overlapPairs.TakeUsed();
+    if (!pair) {
+        Report("Overlap Pair buffer full. Increase buffer size.\n");
+        return;
+    }
+    slot->pair = pair;
+    pair->bodyA = first;
+    pair->bodyB = second;
+}
+
 void TBroadPhase::ToggleOverlap(TBodyBase* a, TBodyBase* b, uint8_t bit)
 {
     TPairSlot* s = PairSlot(a, b);
@@ -287,14 +299,8 @@ void TBroadPhase::ToggleOverlap(TBodyBase* a, TBodyBase* b, uint8_t bit)
     }
     if (s->axisBits != axisMask || world->responseTable.Get(a->collisionID, b->collisionID) == 0)
         return;
-    TOverlapPair* pair = overlapPairs.TakeUsed();
-    if (!pair) {
-        Report("Overlap Pair buffer full. Increase buffer size.\n");
-        return;
-    }
-    s->pair = pair;
-    pair->bodyA = a;
-    pair->bodyB = b;
+    // The body whose end point was passed comes first.
+    GivePair(s, a, b);
 }
 
 void TBroadPhase::TestPair(TBodyBase* a, TBodyBase* b)
@@ -312,16 +318,9 @@ void TBroadPhase::TestPair(TBodyBase* a, TBodyBase* b)
     s->pair = nullptr;
     if (bits != axisMask)
         return;
-    TOverlapPair* pair = overlapPairs.TakeUsed();
-    if (!pair) {
-        Report("Overlap Pair buffer full. Increase buffer size.\n");
-        return;
-    }
-    s->pair = pair;
     // A rigid body (not a particle) first; a particle before an animated body.
     const bool aFirst = a->kind == BodyRigid && (!IsParticle(a) || b->kind == BodyAnimated);
-    pair->bodyA = aFirst ? a : b;
-    pair->bodyB = aFirst ? b : a;
+    GivePair(s, aFirst ? a : b, aFirst ? b : a);
 }
 
 // ---- Membership ----------------------------------------------------------------------

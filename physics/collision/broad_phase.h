@@ -129,4 +129,7 @@ private:
     void LinkBefore(TAxisList& list, TEndpoint* e, TEndpoint* before);
     void Unlink(TAxisList& list, TEndpoint* e);
     void ReleasePair(TOverlapPair* pair);
+    // Takes an overlap record for the slot's pair (bodies in the given
+    // order); reports a full buffer and leaves the slot without one.
+    void GivePair(TPairSlot* slot, TBodyBase* first, TBodyBase* second);
 };

@@ -145,11 +145,8 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     TRigidBody* ra = AsRigid(a);
     TRigidBody* rb = AsRigid(b);
     // Bodies joined by a joint never receive contact impulses.
-    if (ra) {
-        if (ra->IsConstraintNeighbour(b)) return;
-    } else if (rb && rb->IsConstraintNeighbour(a)) {
-        return;
-    }
+    if (ra && ra->IsConstraintNeighbour(b)) return;
+    if (rb && rb->IsConstraintNeighbour(a)) return;
 
     if (ra && rb && rb->particle) {
         // A particle is not bounced as a body: it is moved out of the contact.
@@ -168,26 +165,15 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     // The upper body of the contact is bounced against the lower one; a
     // rigid body under an immovable one is first pushed out of it. (The
     // upper body's support is recorded by the stacking code, which builds
-    // on this response.)
-    if (s < 0.0f) {
-        if (ra) {
-            rec.PrepareForSolver(0, 0);
-            ResolveContact(*world, a, b, rec, 1, 1.0f);
-        } else if (rb) {
-            SeparatePenetration(world, rec);
-            rec.PrepareForSolver(0, 0);
-            ResolveContact(*world, a, b, rec, 1, 1.0f);
-        }
-    } else {
-        if (rb) {
-            rec.PrepareForSolver(0, 0);
-            ResolveContact(*world, a, b, rec, 1, 1.0f);
-        } else if (ra) {
-            SeparatePenetration(world, rec);
-            rec.PrepareForSolver(0, 0);
-            ResolveContact(*world, a, b, rec, 1, 1.0f);
-        }
+    // on this response.) The normal against gravity means A lies on B.
+    const bool upperRigid = s < 0.0f ? ra != nullptr : rb != nullptr;
+    const bool lowerRigid = s < 0.0f ? rb != nullptr : ra != nullptr;
+    if (!upperRigid) {
+        if (!lowerRigid) return;
+        SeparatePenetration(world, rec);
     }
+    rec.PrepareForSolver(0, 0);
+    ResolveContact(*world, a, b, rec, 1, 1.0f);
 }
 
 void SeparatePenetration(TWorld* world, TContactRecord& rec) {

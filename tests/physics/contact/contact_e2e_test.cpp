@@ -9,44 +9,25 @@
 #include <vector>
 
 #include "ne_physics.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
-neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
+using physics_test::V;
 
 // The game's step: 0.024 s scaled by a frame factor, in four sub-steps.
 constexpr float kFrameSeconds = 0.024f * 1.6f;
 constexpr int kSubSteps = 4;
 
-struct Terrain {
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
-
-    void Add(int a, int b, int c, int material = 0) {
-        neTerrainTriangle t;
-        t.indices[0] = a;
-        t.indices[1] = b;
-        t.indices[2] = c;
-        t.materialID = material;
-        triangles.push_back(t);
-    }
-    void SetOn(neWorld* world) {
-        neTerrainMesh mesh;
-        mesh.vertices = vertices.data();
-        mesh.vertexCount = int32_t(vertices.size());
-        mesh.triangles = triangles.data();
-        mesh.triangleCount = int32_t(triangles.size());
-        world->SetTerrain(&mesh);
-    }
-};
+using Terrain = physics_test::TerrainMesh;
 
 // A square of side 2 r in y = 0 as two triangles sharing the diagonal from
 // (-r, -r) to (r, r), wound with their normals up.
 Terrain FlatSquare(float r) {
     Terrain t;
     t.vertices = {V(-r, 0, -r), V(-r, 0, r), V(r, 0, r), V(r, 0, -r)};
-    t.Add(0, 1, 2);
-    t.Add(0, 2, 3);
+    t.AddTriangle(0, 1, 2);
+    t.AddTriangle(0, 2, 3);
     return t;
 }
 
@@ -54,7 +35,7 @@ Terrain FlatSquare(float r) {
 Terrain OneTriangle(float r) {
     Terrain t;
     t.vertices = {V(-r, 0, -r), V(-r, 0, 3 * r), V(3 * r, 0, -r)};
-    t.Add(0, 1, 2);
+    t.AddTriangle(0, 1, 2);
     return t;
 }
 
@@ -222,8 +203,8 @@ TEST(ContactEndToEnd, ALongRandomDropStaysFinite) {
     for (int i = 0; i + 1 < n; ++i)
         for (int k = 0; k + 1 < n; ++k) {
             int a = i * n + k, b = a + 1, c = a + n, d = c + 1;
-            ground.Add(a, b, d, i % 4);
-            ground.Add(a, d, c, k % 4);
+            ground.AddTriangle(a, b, d, i % 4);
+            ground.AddTriangle(a, d, c, k % 4);
         }
     ground.SetOn(h.world);
     h.world->SetMaterial(1, 0.9f, 0.1f);

@@ -7,10 +7,11 @@
 #include <cmath>
 
 #include "ne_physics.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
-const neV3 kWheelOffsets[4] = {{2, 0, 1.25f, 0}, {2, 0, -1.25f, 0}, {-2, 0, 1.25f, 0}, {-2, 0, -1.25f, 0}};
+using physics_test::kCarWheelOffsets;
 
 struct TestCar {
     neRigidBody* body = nullptr;
@@ -41,29 +42,11 @@ public:
 
 CarCallback g_callback;
 
-// The car body as the race builds it.
+// The car body as the race builds it, placed and hanging still.
 void CreateCarBody(neWorld* world, TestCar* car, const neV3& position, const neM3& rotation)
 {
-    neRigidBody* body = world->CreateRigidBody();
+    neRigidBody* body = physics_test::CreateCarBody(world, &g_callback, reinterpret_cast<uintptr_t>(car));
     ASSERT_NE(body, nullptr);
-    body->SetCollideConnected(true);
-    neTransform t;
-    t.SetIdentity();
-    neGeometry* lower = body->AddGeometry();
-    lower->SetBoxSize(6.0f, 1.15f, 2.7f);
-    t.pos = neMakeV3(0, 0.3f, 0);
-    lower->SetTransform(t);
-    neGeometry* upper = body->AddGeometry();
-    upper->SetBoxSize(neMakeV3(2.5f, 1.0f, 2.7f));
-    t.pos = neMakeV3(-0.6f, 1.0f, 0);
-    upper->SetTransform(t);
-    for (const neV3& offset : kWheelOffsets)
-        body->AddSensor()->SetLineSensor(offset, neMakeV3(0, -1, 0));
-    ASSERT_NE(body->AddController(&g_callback, 0), nullptr);
-    body->UpdateBoundingInfo();
-    body->SetInertiaTensor(neBoxInertiaTensor(neMakeV3(2.5f, 1.0f, 2.7f), 1.0f));
-    body->SetMass(1.0f);
-    body->SetUserData(reinterpret_cast<uintptr_t>(car));
     car->body = body;
     body->SetPos(position);
     body->SetRotation(rotation);
@@ -82,19 +65,14 @@ protected:
         const neV3 gravity = neMakeV3(0, -8, 0);
         world = neWorld::CreateWorld(&limits, nullptr, &gravity);
         ASSERT_NE(world, nullptr);
-        neV3 vertices[4] = {{-50, 0, -50, 0}, {50, 0, -50, 0}, {50, 0, 50, 0}, {-50, 0, 50, 0}};
-        neTerrainTriangle triangles[2];
-        const int32_t corners[2][3] = {{0, 2, 1}, {0, 3, 2}};
-        for (int i = 0; i < 2; ++i)
-            for (int k = 0; k < 3; ++k)
-                triangles[i].indices[k] = corners[i][k];
-        triangles[1].materialID = 2;
-        neTerrainMesh mesh;
-        mesh.vertices = vertices;
-        mesh.vertexCount = 4;
-        mesh.triangles = triangles;
-        mesh.triangleCount = 2;
-        world->SetTerrain(&mesh);  // the world keeps its own copy
+        physics_test::TerrainMesh square;
+        square.AddVertex(-50, 0, -50);
+        square.AddVertex(50, 0, -50);
+        square.AddVertex(50, 0, 50);
+        square.AddVertex(-50, 0, 50);
+        square.AddTriangle(0, 2, 1);
+        square.AddTriangle(0, 3, 2, 2);
+        square.SetOn(world);  // the world keeps its own copy
     }
     void TearDown() override { neWorld::DestroyWorld(world); }
 
@@ -121,13 +99,13 @@ TEST_F(CarBody, EachWheelReportsItsDepthOncePerSubStep)
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(flat.depth[i], 0.4f, 1e-5f) << "wheel " << i;
         EXPECT_NEAR(flat.normal[i].y, 1.0f, 1e-6f);
-        EXPECT_NEAR(flat.point[i].x, kWheelOffsets[i].x, 1e-5f);
+        EXPECT_NEAR(flat.point[i].x, kCarWheelOffsets[i].x, 1e-5f);
         EXPECT_NEAR(flat.point[i].y, 0.0f, 1e-5f);
-        EXPECT_NEAR(flat.point[i].z, kWheelOffsets[i].z, 1e-5f);
+        EXPECT_NEAR(flat.point[i].z, kCarWheelOffsets[i].z, 1e-5f);
 
         // Rolled about the car's x axis: the wheel starts at
         // 0.6 - z sin(roll) and its line runs down at cos(roll).
-        const float startY = 0.6f - kWheelOffsets[i].z * std::sin(roll);
+        const float startY = 0.6f - kCarWheelOffsets[i].z * std::sin(roll);
         const float expected = 1.0f - startY / std::cos(roll);
         EXPECT_NEAR(tilted.depth[i], expected, 1e-5f) << "wheel " << i;
         EXPECT_NEAR(tilted.normal[i].y, 1.0f, 1e-6f);

@@ -10,36 +10,12 @@
 
 #include "physics/collision/terrain_stage.h"
 #include "physics/world/world.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
 struct WorldDeleter {
     void operator()(TWorld* w) const { TWorld::Destroy(w); }
-};
-
-// A flat grid of n x n unit cells at y = 0, two triangles each, material 5.
-struct FlatGrid {
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
-    explicit FlatGrid(int n)
-    {
-        for (int z = 0; z <= n; ++z)
-            for (int x = 0; x <= n; ++x)
-                vertices.push_back(neMakeV3(float(x), 0.0f, float(z)));
-        for (int z = 0; z < n; ++z)
-            for (int x = 0; x < n; ++x) {
-                const int32_t a = z * (n + 1) + x;
-                const int32_t corners[2][3] = {{a, a + n + 1, a + 1}, {a + 1, a + n + 1, a + n + 2}};
-                for (const int32_t* t : corners) {
-                    neTerrainTriangle tri;
-                    tri.indices[0] = t[0];
-                    tri.indices[1] = t[1];
-                    tri.indices[2] = t[2];
-                    tri.materialID = 5;
-                    triangles.push_back(tri);
-                }
-            }
-    }
 };
 
 class TerrainStage : public ::testing::Test {
@@ -52,13 +28,9 @@ protected:
         limits.rigidParticleCount = 0;
         world.reset(TWorld::Create(limits, nullptr, nullptr));
         ASSERT_TRUE(world);
-        FlatGrid grid(16);
-        neTerrainMesh mesh;
-        mesh.vertices = grid.vertices.data();
-        mesh.vertexCount = int32_t(grid.vertices.size());
-        mesh.triangles = grid.triangles.data();
-        mesh.triangleCount = int32_t(grid.triangles.size());
-        world->broadPhase.SetTerrain(mesh);
+        // 16 x 16 unit cells at y = 0, material 5.
+        physics_test::TerrainMesh grid = physics_test::GridMesh(16, 1.0f, [](float, float) { return 0.0f; }, 5);
+        world->broadPhase.SetTerrain(grid.Describe());
         ASSERT_TRUE(world->terrainTree.IsBuilt());
     }
 

@@ -9,38 +9,21 @@
 #include <vector>
 
 #include "physics/collision/terrain_tree.h"
+#include "tests/physics/physics_test_support.h"
 #include "tests/physics/terrain/clip_reference.h"
 
 namespace {
 
 using terrain_test::TriangleMeetsBox;
 
-struct Mesh {
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
+using Mesh = physics_test::TerrainMesh;
 
-    int32_t AddVertex(float x, float y, float z)
-    {
-        vertices.push_back(neMakeV3(x, y, z));
-        return int32_t(vertices.size()) - 1;
-    }
-    void AddTriangle(int32_t a, int32_t b, int32_t c, int32_t material = 0)
-    {
-        neTerrainTriangle t;
-        t.indices[0] = a;
-        t.indices[1] = b;
-        t.indices[2] = c;
-        t.materialID = material;
-        triangles.push_back(t);
-    }
-    void AddTriangle(const neV3& a, const neV3& b, const neV3& c)
-    {
-        const int32_t i = AddVertex(a.x, a.y, a.z);
-        AddVertex(b.x, b.y, b.z);
-        AddVertex(c.x, c.y, c.z);
-        AddTriangle(i, i + 1, i + 2);
-    }
-};
+// Builds the tree over the whole mesh with the tree's own allocator.
+int32_t BuildTree(TTerrainTree& tree, const Mesh& m)
+{
+    return tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(), int32_t(m.triangles.size()),
+                      nullptr);
+}
 
 // A height field of n x n cells of size `cell`, two triangles per cell, with
 // jittered vertex positions and heights.
@@ -206,9 +189,7 @@ TEST(TerrainTree, HeightFieldQueriesFindEveryTriangleUnderTheBox)
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         Mesh m = JitteredHeightField(40, 2.5f, seed);
         TTerrainTree tree;
-        ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                             int32_t(m.triangles.size()), nullptr),
-                  1);
+        ASSERT_EQ(BuildTree(tree, m), 1);
         CheckAgainstBruteForce(m, tree, seed * 31, 300);
     }
 }
@@ -218,9 +199,7 @@ TEST(TerrainTree, SoupQueriesFindEveryTriangleInTheBox)
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         Mesh m = TriangleSoup(1500, seed);
         TTerrainTree tree;
-        ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                             int32_t(m.triangles.size()), nullptr),
-                  1);
+        ASSERT_EQ(BuildTree(tree, m), 1);
         CheckAgainstBruteForce(m, tree, seed * 17, 300);
     }
 }
@@ -231,9 +210,7 @@ TEST(TerrainTree, AFixedNodePoolThatRunsOutStillAnswersCompletely)
     TTerrainTree tree;
     tree.nodesInitialCount = 7;
     tree.nodesGrowBy = 0;
-    ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                         int32_t(m.triangles.size()), nullptr),
-              1);
+    ASSERT_EQ(BuildTree(tree, m), 1);
     EXPECT_LE(tree.nodes.count, 7);
     CheckAgainstBruteForce(m, tree, 5, 200);
 }
@@ -242,9 +219,7 @@ TEST(TerrainTree, DepthAndNodeCountStayWithinTheirLimits)
 {
     for (const Mesh& m : {JitteredHeightField(120, 1.0f, 4), TriangleSoup(6000, 4)}) {
         TTerrainTree tree;
-        ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                             int32_t(m.triangles.size()), nullptr),
-                  1);
+        ASSERT_EQ(BuildTree(tree, m), 1);
         TreeStats stats;
         Walk(tree, -1, 0, stats);
         EXPECT_LE(stats.maxDepth, 5);
@@ -258,9 +233,7 @@ TEST(TerrainTree, ChildrenSpanTheirQuadrantAndTheHeightOfTheirOwnTriangles)
 {
     Mesh m = JitteredHeightField(20, 3.0f, 2);
     TTerrainTree tree;
-    ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                         int32_t(m.triangles.size()), nullptr),
-              1);
+    ASSERT_EQ(BuildTree(tree, m), 1);
     const TTerrainNode& root = tree.root;
     ASSERT_EQ(root.triangles.count, 0) << "the root of 800 triangles is split";
     // The four children share one split point and tile the root's X-Z range.
@@ -340,9 +313,7 @@ TEST(TerrainTree, QueriesAtTheEdgesOfTheTree)
             m.AddTriangle(a + 1, a + 9, a + 10);
         }
     TTerrainTree tree;
-    ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                         int32_t(m.triangles.size()), nullptr),
-              1);
+    ASSERT_EQ(BuildTree(tree, m), 1);
     // A box whose bottom is exactly at the surface touches the leaves: found.
     EXPECT_FALSE(Candidates(tree, neMakeV3(3.2f, 0.0f, 3.2f), neMakeV3(3.4f, 1.0f, 3.4f)).empty());
     // A box whose corner touches the root box's corner: found.
@@ -360,9 +331,7 @@ TEST(TerrainTree, AVerticalTriangleInACellFacePlaneIsFoundOnBothSides)
         m.AddTriangle(neMakeV3(4.0f, -1.0f, float(i)), neMakeV3(4.0f, 2.0f, float(i) + 0.5f),
                       neMakeV3(4.0f, -1.0f, float(i) + 1.0f));
     TTerrainTree tree;
-    ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                         int32_t(m.triangles.size()), nullptr),
-              1);
+    ASSERT_EQ(BuildTree(tree, m), 1);
     const int32_t wall = int32_t(m.triangles.size()) - 2;
     EXPECT_TRUE(Candidates(tree, neMakeV3(3.9f, 0.0f, 2.3f), neMakeV3(3.99f, 0.1f, 2.4f)).count(wall) ||
                 Candidates(tree, neMakeV3(3.9f, 0.0f, 2.3f), neMakeV3(4.0f, 0.1f, 2.4f)).count(wall));
@@ -415,9 +384,7 @@ TEST(TerrainTree, ASecondBuildKeepsNothingOfTheFirst)
     Mesh small;
     small.AddTriangle(neMakeV3(100, 0, 100), neMakeV3(100, 0, 101), neMakeV3(101, 0, 100));
     TTerrainTree tree;
-    ASSERT_EQ(tree.Build(big.vertices.data(), int32_t(big.vertices.size()), big.triangles.data(),
-                         int32_t(big.triangles.size()), nullptr),
-              1);
+    ASSERT_EQ(BuildTree(tree, big), 1);
     ASSERT_EQ(tree.Build(small.vertices.data(), 3, small.triangles.data(), 1, nullptr), 1);
     EXPECT_EQ(tree.nodes.count, 0);
     EXPECT_EQ(tree.vertexCount, 3);
@@ -429,9 +396,7 @@ TEST(TerrainTree, TheCopyIsIndependentOfTheCallersArrays)
 {
     Mesh m = JitteredHeightField(5, 1.0f, 2);
     TTerrainTree tree;
-    ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(),
-                         int32_t(m.triangles.size()), nullptr),
-              1);
+    ASSERT_EQ(BuildTree(tree, m), 1);
     const neV3 v0 = m.vertices[0];
     std::fill(m.vertices.begin(), m.vertices.end(), neMakeV3(999, 999, 999));
     m.triangles.clear();

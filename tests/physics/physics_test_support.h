@@ -1,0 +1,113 @@
+// Shared set-up of the physics tests and benchmarks: terrain meshes held by
+// the test and handed to a world, grids of cells, and the game's car body
+// built through the public interface.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ne_physics.h"
+
+namespace physics_test {
+
+inline neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
+
+// A terrain mesh owned by the test: its vertices and triangles, described to
+// a world (which copies both arrays).
+struct TerrainMesh {
+    std::vector<neV3> vertices;
+    std::vector<neTerrainTriangle> triangles;
+
+    int32_t AddVertex(float x, float y, float z)
+    {
+        vertices.push_back(neMakeV3(x, y, z));
+        return int32_t(vertices.size()) - 1;
+    }
+    void AddTriangle(int32_t a, int32_t b, int32_t c, int32_t material = 0)
+    {
+        neTerrainTriangle t;
+        t.indices[0] = a;
+        t.indices[1] = b;
+        t.indices[2] = c;
+        t.materialID = material;
+        triangles.push_back(t);
+    }
+    // A triangle over three new vertices of its own.
+    void AddTriangle(const neV3& a, const neV3& b, const neV3& c)
+    {
+        const int32_t i = AddVertex(a.x, a.y, a.z);
+        AddVertex(b.x, b.y, b.z);
+        AddVertex(c.x, c.y, c.z);
+        AddTriangle(i, i + 1, i + 2);
+    }
+    // The description a world takes; valid while this mesh is unchanged.
+    neTerrainMesh Describe()
+    {
+        neTerrainMesh mesh;
+        mesh.vertices = vertices.data();
+        mesh.vertexCount = int32_t(vertices.size());
+        mesh.triangles = triangles.data();
+        mesh.triangleCount = int32_t(triangles.size());
+        return mesh;
+    }
+    void SetOn(neWorld* world)
+    {
+        neTerrainMesh mesh = Describe();
+        world->SetTerrain(&mesh);
+    }
+};
+
+// n x n square cells of side `cell` from the origin along +x and +z, two
+// triangles a cell, wound with their normals up; height(x, z) gives each
+// vertex's y.
+template <class Height>
+TerrainMesh GridMesh(int n, float cell, Height height, int32_t material = 0)
+{
+    TerrainMesh m;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            m.AddVertex(x * cell, height(x * cell, z * cell), z * cell);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const int32_t a = z * (n + 1) + x;
+            m.AddTriangle(a, a + n + 1, a + 1, material);
+            m.AddTriangle(a + 1, a + n + 1, a + n + 2, material);
+        }
+    return m;
+}
+
+// The wheels of the game's car: line sensors hang from these points of the
+// car's frame (front wheels at x = +2, the +z wheel first).
+const neV3 kCarWheelOffsets[4] = {{2, 0, 1.25f, 0}, {2, 0, -1.25f, 0}, {-2, 0, 1.25f, 0}, {-2, 0, -1.25f, 0}};
+
+// The game's car body as the race builds it: two boxes, four wheel sensors
+// one unit straight down, a controller called every sub-step, unit mass.
+// Null when a pool is exhausted.
+inline neRigidBody* CreateCarBody(neWorld* world, neControllerCallback* callback, uintptr_t userData)
+{
+    neRigidBody* body = world->CreateRigidBody();
+    if (!body)
+        return nullptr;
+    body->SetCollideConnected(true);
+    neTransform t;
+    t.SetIdentity();
+    neGeometry* lower = body->AddGeometry();
+    lower->SetBoxSize(6.0f, 1.15f, 2.7f);
+    t.pos = neMakeV3(0, 0.3f, 0);
+    lower->SetTransform(t);
+    neGeometry* upper = body->AddGeometry();
+    upper->SetBoxSize(neMakeV3(2.5f, 1.0f, 2.7f));
+    t.pos = neMakeV3(-0.6f, 1.0f, 0);
+    upper->SetTransform(t);
+    for (const neV3& offset : kCarWheelOffsets)
+        body->AddSensor()->SetLineSensor(offset, neMakeV3(0, -1, 0));
+    if (!body->AddController(callback, 0))
+        return nullptr;
+    body->UpdateBoundingInfo();
+    body->SetInertiaTensor(neBoxInertiaTensor(neMakeV3(2.5f, 1.0f, 2.7f), 1.0f));
+    body->SetMass(1.0f);
+    body->SetUserData(userData);
+    return body;
+}
+
+}  // namespace physics_test
