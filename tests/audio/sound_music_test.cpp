@@ -9,7 +9,10 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -423,6 +426,47 @@ TEST_F(MusicTest, AnotherModulesPendingErrorIsNotBlamedOnTheMusic) {
     music.Update();
     EXPECT_TRUE(Boxes().empty());
     music.Release();
+}
+
+TEST_F(MusicTest, DecoderFileCallbacksBehaveLikeStdio) {
+    ASSERT_TRUE(WriteBytes(Path("ten.bin"), "0123456789"));
+    std::ifstream file(Path("ten.bin"), std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    char buf[16] = {};
+
+    EXPECT_EQ(SoundStreamRead(buf, 1, 4, &file), 4u);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(SoundStreamTell(&file), 4);
+    // Reading past the end gives what is left, no error, and the position stays known.
+    errno = EINVAL;
+    EXPECT_EQ(SoundStreamRead(buf, 1, 16, &file), 6u);
+    EXPECT_EQ(errno, 0) << "the decoder takes errno for a read failure";
+    EXPECT_EQ(SoundStreamTell(&file), 10);
+    EXPECT_EQ(SoundStreamRead(buf, 1, 16, &file), 0u);
+
+    const struct {
+        int64_t offset;
+        int whence;
+        int result;
+        long position;  // after the call, when it succeeded
+    } seeks[] = {
+        {2, SEEK_SET, 0, 2}, {3, SEEK_CUR, 0, 5}, {-1, SEEK_END, 0, 9},
+        {0, 7, -1, -1},  // no such origin
+        {-20, SEEK_SET, -1, -1},
+    };
+    for (const auto& c : seeks) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", whence " << c.whence);
+        EXPECT_EQ(SoundStreamSeek(&file, c.offset, c.whence), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(SoundStreamTell(&file), c.position);
+        }
+    }
+    // A seek clears an earlier failure, and closing leaves the file to its owner.
+    EXPECT_EQ(SoundStreamSeek(&file, 1, SEEK_SET), 0);
+    EXPECT_EQ(SoundStreamRead(buf, 1, 1, &file), 1u);
+    EXPECT_EQ(buf[0], '1');
+    EXPECT_EQ(SoundStreamClose(&file), 0);
+    EXPECT_TRUE(file.is_open());
 }
 
 // ReadPcm against a scripted decoder.
