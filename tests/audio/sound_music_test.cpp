@@ -337,8 +337,9 @@ TEST_F(MusicTest, EveryOperationIsSafeOnAnObjectWhoseFileDidNotOpen) {
     ASSERT_TRUE(WriteBytes(Path("broken.wav"), "RIFF....WAVEjunk"));
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.ogg")));
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.wav")));
+    ASSERT_TRUE(WriteOgg(Path("surround.ogg"), 22050, 6, 0.2));  // only mono and stereo are played
     for (const std::string& name : {Path("missing.ogg"), Path("broken.ogg"), Path("broken.wav"),
-                                    Path("folder.ogg"), Path("folder.wav")}) {
+                                    Path("folder.ogg"), Path("folder.wav"), Path("surround.ogg")}) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         Sound music;
