@@ -8,6 +8,7 @@
 #include "ne_physics.h"
 #include "physics/collision/convex.h"
 #include "physics/world/constraint_set.h"
+#include "physics/world/pool.h"
 #include "physics/world/sensor.h"
 
 struct TWorld;
@@ -107,11 +108,7 @@ struct TBodyList {
         ++count;
     }
     void Remove(T* b) {
-        if (b->prev) b->prev->next = b->next;
-        else head = b->next;
-        if (b->next) b->next->prev = b->prev;
-        else tail = b->prev;
-        b->next = b->prev = nullptr;
+        TChainUnlink(head, tail, b);
         --count;
     }
     void Clear() {

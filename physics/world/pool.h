@@ -23,6 +23,33 @@ public:
 // product does not fit (the caller then refuses).
 size_t TRecordBytes(int64_t n, size_t size);
 
+// Links record r after the last record of a chain that its owner keeps
+// through `next`/`prev` (head null: r becomes the head).
+template <class T>
+void TChainAppend(T*& head, T* r) {
+    r->next = nullptr;
+    r->prev = nullptr;
+    if (!head) {
+        head = r;
+        return;
+    }
+    T* last = head;
+    while (last->next) last = last->next;
+    last->next = r;
+    r->prev = last;
+}
+
+// Unlinks record r from a chain with a head and a tail kept by its owner;
+// r's links are cleared.
+template <class T>
+void TChainUnlink(T*& head, T*& tail, T* r) {
+    if (r->prev) r->prev->next = r->next;
+    else head = r->next;
+    if (r->next) r->next->prev = r->prev;
+    else tail = r->prev;
+    r->next = r->prev = nullptr;
+}
+
 // A fixed-capacity pool of records of type T. T ends with the links
 // `T* next`, `T* prev` and the byte `inUse`. A free record sits on the free
 // list; a taken one sits either on the pool's used list (TakeUsed) or on a
@@ -138,10 +165,7 @@ public:
     }
     // Unlinks a record from the used list and gives it back.
     void GiveUsed(T* r) {
-        if (r->prev) r->prev->next = r->next;
-        else usedHead = r->next;
-        if (r->next) r->next->prev = r->prev;
-        else usedTail = r->prev;
+        TChainUnlink(usedHead, usedTail, r);
         Give(r);
     }
 
@@ -158,22 +182,6 @@ public:
     // Bytes of the block.
     size_t Bytes() const { return size_t(capacity) * sizeof(T); }
 };
-
-// Links record r after the last record of a chain that its owner keeps
-// through `next`/`prev` (head null: r becomes the head).
-template <class T>
-void TChainAppend(T*& head, T* r) {
-    r->next = nullptr;
-    r->prev = nullptr;
-    if (!head) {
-        head = r;
-        return;
-    }
-    T* last = head;
-    while (last->next) last = last->next;
-    last->next = r;
-    r->prev = last;
-}
 
 // A contiguous array of plain records that grows by `growStep` records
 // (-1 doubles, 0 never grows). Records are copied as plain memory. An array

@@ -3,6 +3,7 @@
 
 #include "physics/world/constraint_set.h"
 #include "physics/world/controller.h"
+#include "physics/world/pool.h"
 #include "physics/world/resting_contact.h"
 #include "physics/world/sensor.h"
 #include "physics/world/stacking.h"
@@ -79,11 +80,7 @@ void TStackIsland::Append(TStackElement* e) {
 }
 
 void TStackIsland::Remove(TStackElement* e) {
-    if (e->prev) e->prev->next = e->next;
-    else first = e->next;
-    if (e->next) e->next->prev = e->prev;
-    else last = e->prev;
-    e->next = e->prev = nullptr;
+    TChainUnlink(first, last, e);
     --count;
     e->island = nullptr;
 }

@@ -117,6 +117,37 @@ TEST(WorldStepLoop, ABodyInAConstraintSetSkipsTheRestTestButStillMoves) {
     EXPECT_EQ(joined->stackQueueArmed, 1);
 }
 
+TEST(WorldStepLoop, IdleBodiesAreBoundedAndArmedButNeitherMovedNorTheirSensorsCleared) {
+    WorldPtr w = MakeWorld(RaceLimits(), neMakeV3(0, -8, 0));
+    TRigidBody* idle = w->CreateRigidBody(0);
+    TRigidBody* awake = w->CreateRigidBody(0);
+    TAnimatedBody* animated = w->CreateAnimatedBody();
+    TSensor* sensors[3];
+    TBodyBase* bodies[3] = {idle, awake, animated};
+    for (int i = 0; i < 3; ++i) {
+        bodies[i]->AddGeometry();
+        sensors[i] = bodies[i]->AddSensor();
+        sensors[i]->lineVector = neMakeV3(0, -0.1f, 0);
+        bodies[i]->UpdateBoundingInfo();
+    }
+    idle->Position().Set(0, 50, 0);
+    awake->Position().Set(0, 100, 0);
+    animated->transform.pos.Set(0, 150, 0);
+    idle->BecomeIdle();
+    for (TSensor* s : sensors) {
+        s->detectDepth = 0.05f;
+        s->detectBody = idle;
+    }
+    w->Step(0.01f, 1, nullptr);
+    EXPECT_EQ(idle->Position().y, 50.0f);
+    EXPECT_FLOAT_EQ(idle->aabbMax.y, 50.5f);  // bounds follow every active body
+    EXPECT_EQ(idle->stackQueueArmed, 1);
+    EXPECT_EQ(sensors[0]->detectDepth, 0.05f);  // not advanced: its sensors keep their hits
+    EXPECT_EQ(sensors[1]->detectDepth, 0.0f);   // reset after the advance
+    EXPECT_EQ(sensors[2]->detectDepth, 0.0f);   // animated bodies: reset in every sub-step
+    EXPECT_EQ(sensors[2]->detectBody, nullptr);
+}
+
 TEST(WorldStepLoop, AfterCreationNothingIsAllocatedPerBodyOrPerStep) {
     CountingAllocator alloc;
     WorldPtr w = MakeWorld(RaceLimits(), neMakeV3(0, -8, 0), &alloc);
