@@ -105,6 +105,55 @@ TEST_F(GeneratedTextures, SpritesAreUncompressed32BitTgasWithTransparency) {
     }
 }
 
+// The sky box draws its faces in the order z0 side, z1 side, top, x0 side,
+// x1 side, each with its own texture corners; seen from inside, the sides
+// run z0 -> x1 -> z1 -> x0 from left to right, and the top's edge at z0 is
+// the z0 side's upper edge, mirrored. Faces in the wrong slot or turned the
+// wrong way show seams where they meet.
+TEST_F(GeneratedTextures, SkyFacesMeetWithoutSeamsInTheOrderTheBoxDrawsThem) {
+    for (int first : {1, 34}) {  // rain, clear
+        Bmp z0 = Load(Numbered(first)), z1 = Load(Numbered(first + 1)), top = Load(Numbered(first + 2)),
+            x0 = Load(Numbered(first + 3)), x1 = Load(Numbered(first + 4));
+        for (const Bmp* f : {&z0, &z1, &top, &x0, &x1}) {
+            ASSERT_TRUE(f->ok);
+            ASSERT_EQ(f->width, z0.width);
+            ASSERT_EQ(f->height, z0.height);
+        }
+        const int S = z0.width;
+        // Mean colour difference along a seam: pixel i of edge a against
+        // pixel i of edge b (edge pixels given by a function of i).
+        auto seam = [&](const Bmp& a, auto pa, const Bmp& b, auto pb) {
+            float sum = 0;
+            for (int i = 0; i < S; ++i) {
+                auto [ax, ay] = pa(i);
+                auto [bx, by] = pb(i);
+                for (int ch = 0; ch < 3; ++ch) sum += std::fabs(a.At(ax, ay, ch) - b.At(bx, by, ch));
+            }
+            return sum / (3 * S);
+        };
+        auto right = [&](int i) { return std::pair<int, int>{S - 1, i}; };
+        auto left = [&](int i) { return std::pair<int, int>{0, i}; };
+        const float kSeam = 0.01f;  // matching edges differ by about 0.002, mismatched ones by 0.03 or more
+        EXPECT_LT(seam(z0, right, x1, left), kSeam) << "sky " << first << ": z0 side to x1 side";
+        EXPECT_LT(seam(x1, right, z1, left), kSeam) << "sky " << first << ": x1 side to z1 side";
+        EXPECT_LT(seam(z1, right, x0, left), kSeam) << "sky " << first << ": z1 side to x0 side";
+        EXPECT_LT(seam(x0, right, z0, left), kSeam) << "sky " << first << ": x0 side to z0 side";
+        EXPECT_LT(seam(z0, [&](int i) { return std::pair<int, int>{i, 0}; }, top,
+                       [&](int i) { return std::pair<int, int>{S - 1 - i, 0}; }),
+                  kSeam)
+            << "sky " << first << ": z0 side to top";
+        // Ground below the horizon a third of the way up, open sky above it.
+        for (const Bmp* f : {&z0, &z1, &x0, &x1}) {
+            float ground = 0, sky = 0;
+            for (int x = 0; x < S; ++x) {
+                ground += f->Lum(x, S - 1 - S / 6) / S;
+                sky += f->Lum(x, S / 3) / S;
+            }
+            EXPECT_GT(sky, ground + 0.15f) << "sky " << first << ": no horizon a third of the way up";
+        }
+    }
+}
+
 // Character c of set s sits in cell c - 32 (set 0) or c + 96 (set 1).
 TEST_F(GeneratedTextures, FontGlyphsSitInTheirCellsWithinTheLeftTenColumns) {
     Bmp glyphs = Load(Numbered(0)), mask = Load(Numbered(40));
