@@ -177,15 +177,21 @@ bool LoadFontTextures() {
     return all;
 }
 
-bool LoadSkyCubeMap() {
+unsigned CreateCubeMapTexture(int minFilter) {
+    unsigned name = 0;
     glEnable(GL_TEXTURE_CUBE_MAP);
-    glGenTextures(1, &g_cubeMapTexture);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g_cubeMapTexture);
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, minFilter);
+    return name;
+}
+
+bool LoadSkyCubeMap() {
+    g_cubeMapTexture = CreateCubeMapTexture(GL_LINEAR);
     bool all = true;
     for (int i = 0; i < 6; ++i) {
         AuxImage* image = LoadBmp(g_skyFaceFiles[i]);

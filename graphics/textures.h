@@ -44,6 +44,9 @@ unsigned CreateBmpTexture(const char* fileName);
 bool LoadNumberedTextures();
 // Fills g_screenTextures from tex98, tex41, tex00 and tex40; all or nothing.
 bool LoadFontTextures();
+// A new cube-map texture, bound, with the cube-map target enabled: repeat
+// wrapping in S, T and R, linear magnification and the given minification.
+unsigned CreateCubeMapTexture(int minFilter);
 // Makes g_cubeMapTexture from the six sky faces; false when a face is missing.
 bool LoadSkyCubeMap();
 // Reads an uncompressed TGA and uploads it mipmapped; false silently on failure.

@@ -122,6 +122,13 @@ TEST_F(TextureTest, MissingSkyFaceStillUploadsTheOtherFive) {
     GLint minFilter = 0;
     glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, &minFilter);
     EXPECT_EQ(minFilter, GL_LINEAR);
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, wrap, &value);
+        EXPECT_EQ(value, GL_REPEAT) << wrap;
+    }
 
     ASSERT_TRUE(WriteFile("textures/top.bmp", Bmp24(8, 8)));
     EXPECT_TRUE(LoadSkyCubeMap());
