@@ -86,6 +86,7 @@ void Model::Release() {
 }
 
 bool Ms3dModel::Load(const char* fileName) {
+    Release();
     FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
     if (!file) return false;
     std::vector<unsigned char> bytes;

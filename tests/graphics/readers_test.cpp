@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace fixtures;
@@ -243,6 +244,9 @@ TEST(TgaReader, EachFailureShowsItsTextAndCaption) {
         {"zero width", TgaHeader(2, 0, 1, 24), "Invalid texture information", "ERROR"},
         {"zero height", TgaHeader(10, 1, 0, 32), "Invalid texture information", "ERROR"},
         {"16 bits", sixteenBits, "Invalid texture information", "ERROR"},
+        {"absurd size", TgaHeader(2, 65535, 65535, 32), "Could not allocate memory for image", "ERROR"},
+        {"absurd run-length size", TgaHeader(10, 65535, 40000, 24), "Could not allocate memory for image",
+         "ERROR"},
         {"pixels missing", shortPixels, "Could not read image data", "ERROR"},
         {"chunk header missing", RleFile(2, 1, 24, {{0, 0}}), "Could not read RLE header", "ERROR"},
         {"run pixel missing", noRunPixel, "Could not read from file", "ERROR"},
@@ -298,6 +302,8 @@ TEST(TgaSprite, EveryFailureIsSilentAndLeavesNoPixels) {
     EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga"));
     WriteFile("sprite.tga", [] { Bytes b = TgaUncompressed(1, 1, 24); b[16] = 8; return b; }());
     EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga"));
+    WriteFile("sprite.tga", TgaHeader(2, 65535, 65535, 32));  // absurd size, no pixels
+    EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga"));
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
@@ -337,6 +343,14 @@ void ExpectEmpty(const Model& m) {
     EXPECT_EQ(m.meshes, nullptr);
 }
 
+// The file is refused and the model left empty.
+void ExpectRefused(const Bytes& file) {
+    bool ok;
+    auto model = LoadModel(file, &ok);
+    EXPECT_FALSE(ok);
+    ExpectEmpty(*model);
+}
+
 }  // namespace
 
 TEST(Ms3dReader, VersionsThreeAndFourLoadAlikeAndOthersAreRefused) {
@@ -363,12 +377,10 @@ TEST(Ms3dReader, VersionsThreeAndFourLoadAlikeAndOthersAreRefused) {
 TEST(Ms3dReader, IdDifferingInAnyByteIsRefused) {
     const Bytes good = Ms3d(Square());
     for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
         Bytes b = good;
         b[i] ^= 0x20;
-        bool ok;
-        auto model = LoadModel(b, &ok);
-        EXPECT_FALSE(ok) << i;
-        ExpectEmpty(*model);
+        ExpectRefused(b);
     }
 }
 
@@ -403,7 +415,9 @@ TEST(Ms3dReader, SurfaceClassesFollowTheMaterialTransparency) {
     const struct {
         float transparency;
         int surfaceClass;
-    } table[] = {{0.05f, 0}, {0.1f, 1}, {0.2f, 1}, {0.333f, 2}, {0.5f, 2}, {0.666f, 3}, {1.0f, 3}, {1.5f, 0}};
+    } table[] = {{0.05f, 0}, {std::nextafter(0.1f, 0.0f), 0}, {0.1f, 1}, {0.2f, 1},
+                 {std::nextafter(0.333f, 0.0f), 1}, {0.333f, 2}, {0.5f, 2}, {std::nextafter(0.666f, 0.0f), 2},
+                 {0.666f, 3}, {1.0f, 3}, {std::nextafter(1.0f, 2.0f), 0}, {1.5f, 0}, {-0.5f, 0}};
     MsModel source = Square();
     source.triangles.clear();
     source.groups.clear();
@@ -480,22 +494,17 @@ TEST(Ms3dReader, CorruptedCountsAndIndicesAreRefused) {
         SCOPED_TRACE(c.what);
         MsModel source = Square();
         c.corrupt(source);
-        bool ok;
-        auto m = LoadModel(Ms3d(source), &ok);
-        EXPECT_FALSE(ok);
-        ExpectEmpty(*m);
+        ExpectRefused(Ms3d(source));
     }
     // Counts larger than the file holds.
     const Bytes good = Ms3d(Square());
     const size_t countOffsets[] = {14, 14 + 2 + 4 * 15, 14 + 2 + 60 + 2 + 2 * 70};
     for (size_t at : countOffsets) {
+        SCOPED_TRACE(at);
         Bytes b = good;
         b[at] = 0xff;
         b[at + 1] = 0x7f;
-        bool ok;
-        auto m = LoadModel(b, &ok);
-        EXPECT_FALSE(ok) << at;
-        ExpectEmpty(*m);
+        ExpectRefused(b);
     }
 }
 
@@ -504,10 +513,8 @@ TEST(Ms3dReader, FileCutAtEveryByteIsRefusedOnceTheMaterialsAreShort) {
     source.trailer = false;
     const Bytes whole = Ms3d(source);
     for (size_t n = 0; n < whole.size(); ++n) {
-        bool ok;
-        auto m = LoadModel(Bytes(whole.begin(), whole.begin() + n), &ok);
-        EXPECT_FALSE(ok) << n;
-        ExpectEmpty(*m);
+        SCOPED_TRACE(n);
+        ExpectRefused(Bytes(whole.begin(), whole.begin() + n));
     }
     bool ok;
     LoadModel(whole, &ok);
@@ -531,5 +538,13 @@ TEST(Ms3dReader, MissingFileLeavesTheModelEmpty) {
     Ms3dModel model;
     EXPECT_FALSE(model.Load("no/such/model.ms3d"));
     EXPECT_FALSE(model.Load(nullptr));
+    ExpectEmpty(model);
+
+    // A model that held an earlier file is emptied too.
+    ScratchFolder folder;
+    ASSERT_TRUE(WriteFile("square.ms3d", Ms3d(Square())));
+    ASSERT_TRUE(model.Load("square.ms3d"));
+    EXPECT_EQ(model.triangleCount, 2);
+    EXPECT_FALSE(model.Load("absent.ms3d"));
     ExpectEmpty(model);
 }
