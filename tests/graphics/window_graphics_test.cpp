@@ -21,6 +21,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -73,7 +74,7 @@ protected:
     GlWindow gl;
 };
 
-GLfloat GetFog(GLenum name) {
+GLfloat GetFloat(GLenum name) {
     GLfloat v = -1;
     glGetFloatv(name, &v);
     return v;
@@ -89,54 +90,69 @@ TEST_F(WindowGraphics, InitialisationSetsTheFixedStateReadBackFromGl) {
     g_careerTrack = 9;
     ASSERT_TRUE(InitGraphics());
 
-    GLint i = 0;
-    glGetIntegerv(GL_FOG_MODE, &i);
-    EXPECT_EQ(i, GL_EXP2);
-    EXPECT_FLOAT_EQ(GetFog(GL_FOG_DENSITY), 0.01f);
-    EXPECT_FLOAT_EQ(GetFog(GL_FOG_START), 5.0f);
-    EXPECT_FLOAT_EQ(GetFog(GL_FOG_END), 250.0f);
+    const struct {
+        GLenum name;
+        GLint value;
+    } integers[] = {
+        {GL_FOG_MODE, GL_EXP2},
+        {GL_FOG_HINT, GL_DONT_CARE},
+        {GL_COLOR_MATERIAL_PARAMETER, GL_AMBIENT_AND_DIFFUSE},  // the last of the five calls
+        {GL_COLOR_MATERIAL_FACE, GL_FRONT},
+        {GL_CULL_FACE_MODE, GL_BACK},
+        {GL_DEPTH_FUNC, GL_LEQUAL},
+        {GL_SHADE_MODEL, GL_SMOOTH},
+        {GL_BLEND_SRC, GL_SRC_ALPHA},
+        {GL_BLEND_DST, GL_ONE},
+        {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
+        {GL_UNPACK_ALIGNMENT, 1},
+        {GL_STENCIL_CLEAR_VALUE, 0},
+    };
+    for (const auto& c : integers) {
+        GLint value = -1;
+        glGetIntegerv(c.name, &value);
+        EXPECT_EQ(value, c.value) << std::hex << c.name;
+    }
+    const struct {
+        GLenum cap;
+        bool on;
+    } switches[] = {
+        {GL_FOG, true},         {GL_LIGHT1, true},          {GL_COLOR_MATERIAL, true},
+        {GL_NORMALIZE, true},   {GL_CULL_FACE, true},       {GL_DEPTH_TEST, true},
+        {GL_TEXTURE_2D, true},  {GL_TEXTURE_CUBE_MAP, false}, {GL_LIGHTING, false},  // lit by the frames
+        {GL_TEXTURE_GEN_S, false}, {GL_TEXTURE_GEN_T, false},  // sphere mapping is switched on per drawing
+    };
+    for (const auto& c : switches) EXPECT_EQ(bool(glIsEnabled(c.cap)), c.on) << std::hex << c.cap;
+
+    EXPECT_FLOAT_EQ(GetFloat(GL_FOG_DENSITY), 0.01f);
+    EXPECT_FLOAT_EQ(GetFloat(GL_FOG_START), 5.0f);
+    EXPECT_FLOAT_EQ(GetFloat(GL_FOG_END), 250.0f);
+    EXPECT_FLOAT_EQ(GetFloat(GL_DEPTH_CLEAR_VALUE), 1.0f);
+    const auto expectVector = [](const GLfloat* v, std::array<float, 4> wanted, const char* what) {
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(v[k], wanted[k]) << what << " " << k;
+    };
     GLfloat v[4];
     glGetFloatv(GL_FOG_COLOR, v);
-    EXPECT_FLOAT_EQ(v[0], 0.6f);
-    EXPECT_FLOAT_EQ(v[3], 0.4f);
-    EXPECT_TRUE(glIsEnabled(GL_FOG));
-
-    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    expectVector(v, {0.6f, 0.6f, 0.6f, 0.4f}, "fog colour");
+    glGetFloatv(GL_CURRENT_COLOR, v);
+    expectVector(v, {1, 1, 1, 0.5f}, "current colour");
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, v);
+    expectVector(v, {0, 0, 0, 0}, "clear colour");
     glGetLightfv(GL_LIGHT1, GL_AMBIENT, v);
-    EXPECT_FLOAT_EQ(v[0], 0.9f);
-    EXPECT_FLOAT_EQ(v[3], 1.0f);
+    expectVector(v, {0.9f, 0.9f, 0.9f, 1}, "light ambient");
     glGetLightfv(GL_LIGHT1, GL_DIFFUSE, v);
-    EXPECT_FLOAT_EQ(v[1], 1.0f);
+    expectVector(v, {1, 1, 1, 1}, "light diffuse");
     glGetLightfv(GL_LIGHT1, GL_SPECULAR, v);
-    EXPECT_FLOAT_EQ(v[2], 0.0f);
+    expectVector(v, {0, 0, 0, 0}, "light specular");
     glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-    EXPECT_FLOAT_EQ(v[0], 200);
-    EXPECT_FLOAT_EQ(v[1], 600);
-    EXPECT_FLOAT_EQ(v[3], 1);
+    expectVector(v, {200, 600, 0, 1}, "light position");
 
-    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
-    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &i);
-    EXPECT_EQ(i, GL_AMBIENT_AND_DIFFUSE);
-    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &i);
-    EXPECT_EQ(i, GL_FRONT);
-    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-    glGetIntegerv(GL_CULL_FACE_MODE, &i);
-    EXPECT_EQ(i, GL_BACK);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    glGetIntegerv(GL_DEPTH_FUNC, &i);
-    EXPECT_EQ(i, GL_LEQUAL);
-    glGetIntegerv(GL_SHADE_MODEL, &i);
-    EXPECT_EQ(i, GL_SMOOTH);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
-    glGetIntegerv(GL_BLEND_SRC, &i);
-    EXPECT_EQ(i, GL_SRC_ALPHA);
-    glGetIntegerv(GL_BLEND_DST, &i);
-    EXPECT_EQ(i, GL_ONE);
+    GLint i = 0;
     glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &i);
     EXPECT_EQ(i, GL_SPHERE_MAP);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &i);
+    EXPECT_EQ(i, GL_SPHERE_MAP);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &i);
+    EXPECT_EQ(i, GL_MODULATE);
 
     // The reflection cube map: six empty 128 x 128 RGB faces.
     ASSERT_TRUE(glIsTexture(g_reflectionCubeMap));
@@ -151,6 +167,12 @@ TEST_F(WindowGraphics, InitialisationSetsTheFixedStateReadBackFromGl) {
     }
     glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, &i);
     EXPECT_EQ(i, GL_LINEAR_MIPMAP_LINEAR);
+    glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, &i);
+    EXPECT_EQ(i, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, wrap, &i);
+        EXPECT_EQ(i, GL_REPEAT) << std::hex << wrap;
+    }
 
     // Sprites, fonts and start values.
     for (int s = 0; s < kTgaSpriteCount; ++s) EXPECT_TRUE(glIsTexture(g_tgaTextures[s].textureId)) << s;
