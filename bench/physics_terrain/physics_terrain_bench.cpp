@@ -74,10 +74,7 @@ struct WorldDeleter {
 void BM_BroadPhaseUpdate(benchmark::State& state)
 {
     const int32_t count = int32_t(state.range(0));
-    neWorldLimits limits;
-    limits.rigidBodiesCount = count;
-    limits.animatedBodiesCount = 1;
-    limits.rigidParticleCount = 0;
+    neWorldLimits limits = physics_test::BodyLimits(count, 1, 0);
     limits.overlapPairsCount = (count + 1) * count / 2;
     limits.geometriesCount = count;
     std::unique_ptr<TWorld, WorldDeleter> w(TWorld::Create(limits, nullptr, nullptr));

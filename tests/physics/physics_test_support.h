@@ -12,6 +12,17 @@ namespace physics_test {
 
 inline neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
 
+// World limits for a small test world: the three body pools as given, the
+// rest at their defaults.
+inline neWorldLimits BodyLimits(int32_t rigid, int32_t animated, int32_t particles)
+{
+    neWorldLimits limits;
+    limits.rigidBodiesCount = rigid;
+    limits.animatedBodiesCount = animated;
+    limits.rigidParticleCount = particles;
+    return limits;
+}
+
 // A terrain mesh owned by the test: its vertices and triangles, described to
 // a world (which copies both arrays).
 struct TerrainMesh {

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "ne_physics.h"
+#include "tests/physics/physics_test_support.h"
 #include "tools/basegen/tracks.h"
 
 using namespace basegen::geo;
 
 namespace {
-
-const neV3 kWheelOffsets[4] = {{2, 0, 1.25f, 0}, {2, 0, -1.25f, 0}, {-2, 0, 1.25f, 0}, {-2, 0, -1.25f, 0}};
 
 struct SimCar {
     neRigidBody* body = nullptr;
@@ -111,40 +110,22 @@ LapResult DriveALap(int track) {
     neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
     if (!world) return result;
     for (int m = 0; m < 5; ++m) world->SetMaterial(m, 0.2f, 0.2f);
-    std::vector<neV3> vertices;
-    for (const Ms3dVertex& v : t.map.vertices) vertices.push_back(neMakeV3(v.position.x, v.position.y, v.position.z));
-    std::vector<neTerrainTriangle> triangles(t.map.triangles.size());
+    physics_test::TerrainMesh ground;
+    for (const Ms3dVertex& v : t.map.vertices) ground.AddVertex(v.position.x, v.position.y, v.position.z);
+    ground.triangles.resize(t.map.triangles.size());
     for (const Ms3dGroup& g : t.map.groups)
         for (uint16_t i : g.triangles) {
-            for (int k = 0; k < 3; ++k) triangles[i].indices[k] = t.map.triangles[i].vertices[k];
-            triangles[i].materialID = SurfaceClassOf(t.map.materials[size_t(g.material)].transparency);
+            for (int k = 0; k < 3; ++k) ground.triangles[i].indices[k] = t.map.triangles[i].vertices[k];
+            ground.triangles[i].materialID = SurfaceClassOf(t.map.materials[size_t(g.material)].transparency);
         }
-    neTerrainMesh mesh;
-    mesh.vertices = vertices.data();
-    mesh.vertexCount = int32_t(vertices.size());
-    mesh.triangles = triangles.data();
-    mesh.triangleCount = int32_t(triangles.size());
-    world->SetTerrain(&mesh);
+    ground.SetOn(world);
 
     SimCar car;
-    neRigidBody* body = world->CreateRigidBody();
-    body->SetCollideConnected(true);
-    neTransform tr;
-    tr.SetIdentity();
-    neGeometry* lower = body->AddGeometry();
-    lower->SetBoxSize(6.0f, 1.15f, 2.7f);
-    tr.pos = neMakeV3(0, 0.3f, 0);
-    lower->SetTransform(tr);
-    neGeometry* upper = body->AddGeometry();
-    upper->SetBoxSize(2.5f, 1.0f, 2.7f);
-    tr.pos = neMakeV3(-0.6f, 1.0f, 0);
-    upper->SetTransform(tr);
-    for (const neV3& offset : kWheelOffsets) body->AddSensor()->SetLineSensor(offset, neMakeV3(0, -1, 0));
-    body->AddController(&g_model, 0);
-    body->UpdateBoundingInfo();
-    body->SetInertiaTensor(neBoxInertiaTensor(neMakeV3(2.5f, 1.0f, 2.7f), 1.0f));
-    body->SetMass(1.0f);
-    body->SetUserData(reinterpret_cast<uintptr_t>(&car));
+    neRigidBody* body = physics_test::CreateCarBody(world, &g_model, reinterpret_cast<uintptr_t>(&car));
+    if (!body) {
+        neWorld::DestroyWorld(world);
+        return result;
+    }
     body->SetPos(neMakeV3(start.x, start.y, start.z + 4.5f));
     car.body = body;
     const neM3 startRotation = body->GetRotationM3();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "contact_test_util.h"
+#include "tests/physics/physics_expect.h"
 
 using namespace contact_test;
 
@@ -10,11 +11,7 @@ namespace {
 
 constexpr float kQuarterTurn = 0.785398163f;  // 45 degrees
 
-void ExpectNear(const neV3& got, const neV3& want, float tol) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
+using physics_test::ExpectNear;
 
 bool Collide(Box& a, Box& b, TContactCandidate& c) { return BoxBoxTest(a.test, c, b.test); }
 

@@ -9,35 +9,23 @@
 #include "ne_physics.h"
 #include "physics/collision/convex.h"
 #include "physics/solver/contact_record.h"
+#include "tests/physics/physics_expect.h"
+#include "tests/physics/physics_test_support.h"
 
 using namespace contact_test;
 
 namespace {
 
-void ExpectNear(const neV3& got, const neV3& want, float tol) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
+using physics_test::ExpectNear;
 
 // A flat square of two triangles in y = height, both wound with their
 // normal up, each with its own material.
-struct FlatGround {
-    std::vector<neV3> vertices;
-    std::vector<neTerrainTriangle> triangles;
-
+struct FlatGround : physics_test::TerrainMesh {
     explicit FlatGround(float height, int materialFirst = 7, int materialSecond = 9, float reach = 10.0f) {
         vertices = {V(-reach, height, -reach), V(-reach, height, reach), V(reach, height, reach),
                     V(reach, height, -reach)};
-        triangles.resize(2);
-        triangles[0].indices[0] = 0;
-        triangles[0].indices[1] = 1;
-        triangles[0].indices[2] = 2;
-        triangles[0].materialID = materialFirst;
-        triangles[1].indices[0] = 0;
-        triangles[1].indices[1] = 2;
-        triangles[1].indices[2] = 3;
-        triangles[1].materialID = materialSecond;
+        AddTriangle(0, 1, 2, materialFirst);
+        AddTriangle(0, 2, 3, materialSecond);
     }
     bool Test(Box& box, const std::vector<int32_t>& order, TContactCandidate& c, int32_t& material) {
         return BoxTriangleArrayTest(box.test, order.data(), int32_t(order.size()), triangles.data(),

@@ -11,16 +11,14 @@
 #include "physics/world/collision_stage.h"
 #include "physics/world/step_phases.h"
 #include "physics/world/world.h"
+#include "tests/physics/contact/world_fixture.h"
+#include "tests/physics/physics_expect.h"
 
 namespace {
 
 neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
 
-void ExpectNear(const neV3& got, const neV3& want, float tol) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
+using physics_test::ExpectNear;
 
 neTransform Frame(const neV3& angles, const neV3& pos) {
     neTransform t;
@@ -32,18 +30,25 @@ neTransform Frame(const neV3& angles, const neV3& pos) {
 
 TBodyBase& Base(TRigidBody* b) { return *b; }
 
-struct Stage : ::testing::Test {
-    TWorld* world = nullptr;
+// Adds a box of full size (x, y, z) to the body, placed at `pos` in its frame
+// and turned by `angles`.
+TConvex* AddBox(TRigidBody* b, float x, float y, float z, const neV3& pos, const neV3& angles = V(0, 0, 0)) {
+    TConvex* g = Base(b).AddGeometry();
+    g->SetBoxSize(x, y, z);
+    g->localTransform = Frame(angles, pos);
+    return g;
+}
 
-    void SetUp() override {
-        neWorldLimits limits;
-        neV3 gravity = V(0, -8, 0);
-        world = TWorld::Create(limits, nullptr, &gravity);
-        ASSERT_NE(world, nullptr);
-        world->subStepTime = 0.01f;
-    }
-    void TearDown() override { TWorld::Destroy(world); }
+std::vector<neContactReport> g_reports;
+std::vector<neV3> g_velocityAtCallback;
+TRigidBody* g_watched = nullptr;
 
+void RecordReport(neContactReport* report) {
+    g_reports.push_back(*report);
+    if (g_watched) g_velocityAtCallback.push_back(g_watched->velocity);
+}
+
+struct Stage : contact_test::WorldTest {
     // A rigid body with one box geometry of full size `size` at `pos`.
     TRigidBody* BoxBody(const neV3& pos, const neV3& size, int material = 0) {
         TRigidBody* b = world->CreateRigidBody(0);
@@ -61,16 +66,22 @@ struct Stage : ::testing::Test {
         BroadPhaseUpdate(world);
         CheckCollisions(world);
     }
+    // Reports made by one pass of the pair stage.
+    size_t ReportsOfOnePass() {
+        g_reports.clear();
+        FindPairs();
+        return g_reports.size();
+    }
+    // A unit box sunk 0.05 into a wide slab, without gravity; their pair
+    // asks only for the contact callback.
+    void ReportingPair(TRigidBody*& box, TRigidBody*& slab) {
+        world->SetGravity(V(0, 0, 0));
+        world->SetCollisionCallback(RecordReport);
+        box = BoxBody(V(0, 0.95f, 0), V(1, 1, 1));
+        slab = BoxBody(V(0, 0, 0), V(4, 1, 4));
+        world->responseTable.Set(0, 0, 2);
+    }
 };
-
-std::vector<neContactReport> g_reports;
-std::vector<neV3> g_velocityAtCallback;
-TRigidBody* g_watched = nullptr;
-
-void RecordReport(neContactReport* report) {
-    g_reports.push_back(*report);
-    if (g_watched) g_velocityAtCallback.push_back(g_watched->velocity);
-}
 
 }  // namespace
 
@@ -110,9 +121,7 @@ TEST_F(Stage, ASingleGeometryIsTestedUnderItsOwnWorldFrame) {
     // A's only box sits off its body origin and turned; a sensor line makes
     // A's bounding box larger than the box. B has two boxes.
     TRigidBody* a = world->CreateRigidBody(0);
-    TConvex* ga = Base(a).AddGeometry();
-    ga->SetBoxSize(1, 1, 1);
-    ga->localTransform = Frame(V(0, 0.6f, 0), V(1.0f, 0, 0));
+    TConvex* ga = AddBox(a, 1, 1, 1, V(1.0f, 0, 0), V(0, 0.6f, 0));
     TSensor* s = Base(a).AddSensor();
     s->linePos = V(-2, 0, 0);
     s->lineVector = V(0, -3, 0);
@@ -121,12 +130,8 @@ TEST_F(Stage, ASingleGeometryIsTestedUnderItsOwnWorldFrame) {
     a->UpdateDerived();
 
     TRigidBody* b = world->CreateRigidBody(0);
-    TConvex* g1 = Base(b).AddGeometry();
-    g1->SetBoxSize(1, 1, 1);
-    g1->localTransform = Frame(V(0, 0, 0), V(-2, 0, 0));
-    TConvex* g2 = Base(b).AddGeometry();
-    g2->SetBoxSize(2, 1, 2);
-    g2->localTransform = Frame(V(0, 0, 0), V(1, 0, 0));
+    AddBox(b, 1, 1, 1, V(-2, 0, 0));
+    TConvex* g2 = AddBox(b, 2, 1, 2, V(1, 0, 0));
     Base(b).UpdateBoundingInfo();
 
     TContactRecord rec{};
@@ -148,21 +153,13 @@ TEST_F(Stage, ASingleGeometryIsTestedUnderItsOwnWorldFrame) {
 
 TEST_F(Stage, OfSeveralGeometryPairsTheDeepestWinsAndTheFirstOfEqualOnes) {
     TRigidBody* a = world->CreateRigidBody(0);
-    TConvex* left = Base(a).AddGeometry();
-    left->SetBoxSize(1, 1, 1);
-    left->localTransform = Frame(V(0, 0, 0), V(-2, 0, 0));
-    TConvex* right = Base(a).AddGeometry();
-    right->SetBoxSize(1, 1, 1);
-    right->localTransform = Frame(V(0, 0, 0), V(2, 0, 0));
+    TConvex* left = AddBox(a, 1, 1, 1, V(-2, 0, 0));
+    TConvex* right = AddBox(a, 1, 1, 1, V(2, 0, 0));
     Base(a).UpdateBoundingInfo();
 
     TRigidBody* b = world->CreateRigidBody(0);
-    TConvex* floorL = Base(b).AddGeometry();
-    floorL->SetBoxSize(2, 1, 2);
-    floorL->localTransform = Frame(V(0, 0, 0), V(-2, 0, 0));
-    TConvex* floorR = Base(b).AddGeometry();
-    floorR->SetBoxSize(2, 1, 2);
-    floorR->localTransform = Frame(V(0, 0, 0), V(2, 0, 0));
+    TConvex* floorL = AddBox(b, 2, 1, 2, V(-2, 0, 0));
+    TConvex* floorR = AddBox(b, 2, 1, 2, V(2, 0, 0));
     Base(b).UpdateBoundingInfo();
 
     // Equal depths: the first A geometry against the first B geometry.
@@ -230,38 +227,26 @@ TEST_F(Stage, ResponseTableDecidesBetweenImpulseAndCallback) {
 }
 
 TEST_F(Stage, IdleBodiesAreTestedOnlyAfterAPush) {
-    world->SetGravity(V(0, 0, 0));
-    world->SetCollisionCallback(RecordReport);
-    TRigidBody* a = BoxBody(V(0, 0.95f, 0), V(1, 1, 1));
-    TRigidBody* b = BoxBody(V(0, 0, 0), V(4, 1, 4));
-    world->responseTable.Set(0, 0, 2);
+    TRigidBody *a, *b;
+    ReportingPair(a, b);
     a->restState = 1;
     b->restState = 1;
-    g_reports.clear();
-    FindPairs();
-    EXPECT_EQ(g_reports.size(), 0u);
+    EXPECT_EQ(ReportsOfOnePass(), 0u);
     b->pushedLastStep = 1;
-    FindPairs();
-    EXPECT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(ReportsOfOnePass(), 1u);
 }
 
 TEST_F(Stage, JoinedSetsCollideOnlyWhenBothAsk) {
-    world->SetGravity(V(0, 0, 0));
-    world->SetCollisionCallback(RecordReport);
-    TRigidBody* a = BoxBody(V(0, 0.95f, 0), V(1, 1, 1));
-    TRigidBody* b = BoxBody(V(0, 0, 0), V(4, 1, 4));
-    world->responseTable.Set(0, 0, 2);
+    TRigidBody *a, *b;
+    ReportingPair(a, b);
     TConstraintSet* set = world->NewConstraintSet();
     ASSERT_NE(set, nullptr);
     a->constraintSet = set;
     b->constraintSet = set;
     a->collideConnected = 1;
-    g_reports.clear();
-    FindPairs();
-    EXPECT_EQ(g_reports.size(), 0u);
+    EXPECT_EQ(ReportsOfOnePass(), 0u);
     b->collideConnected = 1;
-    FindPairs();
-    EXPECT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(ReportsOfOnePass(), 1u);
     a->constraintSet = b->constraintSet = nullptr;
 }
 
@@ -329,9 +314,7 @@ TEST_F(Stage, ABreakingImpactIsCutToItsMagnitudeAndHalfOfItGoesToThePiece) {
     TRigidBody* body = world->CreateRigidBody(0);
     TConvex* keep = Base(body).AddGeometry();
     keep->SetBoxSize(1, 1, 1);
-    TConvex* piece = Base(body).AddGeometry();
-    piece->SetBoxSize(1, 1, 1);
-    piece->localTransform = Frame(V(0, 0, 0), V(2, 0, 0));
+    TConvex* piece = AddBox(body, 1, 1, 1, V(2, 0, 0));
     piece->breakFlag = 1;
     piece->breakMagnitude = 5.0f;
     piece->breakAbsorption = 0.5f;
@@ -367,9 +350,7 @@ TEST_F(Stage, AnImpactWithNothingAcrossThePlaneGivesThePieceNothing) {
     g_pieces.clear();
     TRigidBody* body = world->CreateRigidBody(0);
     Base(body).AddGeometry()->SetBoxSize(1, 1, 1);
-    TConvex* piece = Base(body).AddGeometry();
-    piece->SetBoxSize(1, 1, 1);
-    piece->localTransform = Frame(V(0, 0, 0), V(2, 0, 0));
+    TConvex* piece = AddBox(body, 1, 1, 1, V(2, 0, 0));
     piece->breakFlag = 1;
     piece->breakMagnitude = 0.0f;
     piece->breakPlane = V(0, 1, 0);

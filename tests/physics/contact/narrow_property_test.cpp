@@ -24,11 +24,32 @@ bool BoxBox(const Box& a, const Box& b, TContactCandidate& c) {
 
 float LengthOf(const neV3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
+// A test's answer against the reference's: the same verdict, and on contact
+// a unit normal.
+::testing::AssertionResult AgreesWithReference(bool hit, int truth, const neV3& normal) {
+    if (hit != (truth == 1)) return ::testing::AssertionFailure() << (hit ? "contact where apart" : "missed contact");
+    if (hit && std::fabs(LengthOf(normal) - 1.0f) > 1e-4f)
+        return ::testing::AssertionFailure() << "normal of length " << LengthOf(normal);
+    return ::testing::AssertionSuccess();
+}
+
+// How many samples touched and how many stayed apart.
+struct Tally {
+    int contacts = 0;
+    int apart = 0;
+    // Counts one sample; true when it touched.
+    bool Count(bool hit) {
+        ++(hit ? contacts : apart);
+        return hit;
+    }
+};
+
 }  // namespace
 
 TEST(BoxBoxProperties, AgreeWithTheReferenceOnRandomBoxes) {
     Random rnd(20261212u);
-    int contacts = 0, apart = 0, swapsNotMirrored = 0;
+    Tally tally;
+    int swapsNotMirrored = 0;
     for (int n = 0; n < 6000; ++n) {
         Box a = rnd.RandomBox(1.6f);
         Box b = rnd.RandomBox(1.6f);
@@ -36,13 +57,8 @@ TEST(BoxBoxProperties, AgreeWithTheReferenceOnRandomBoxes) {
         if (truth < 0) continue;
         TContactCandidate c;
         bool hit = BoxBox(a, b, c);
-        ASSERT_EQ(hit, truth == 1) << "sample " << n;
-        if (!hit) {
-            ++apart;
-            continue;
-        }
-        ++contacts;
-        ASSERT_NEAR(LengthOf(c.normal), 1.0f, 1e-4f) << n;
+        ASSERT_TRUE(AgreesWithReference(hit, truth, c.normal)) << "sample " << n;
+        if (!tally.Count(hit)) continue;
         ASSERT_GT(c.depth, 0.0f) << n;
         // The normal points from B towards A: A moved along it by the depth
         // (and a little) comes free, by a little less it does not.
@@ -58,14 +74,14 @@ TEST(BoxBoxProperties, AgreeWithTheReferenceOnRandomBoxes) {
             EXPECT_NEAR(c.depth, r.depth, 1.2e-4f) << n;
         }
     }
-    EXPECT_GT(contacts, 1000);
-    EXPECT_GT(apart, 1000);
-    EXPECT_LT(swapsNotMirrored, contacts / 100);
+    EXPECT_GT(tally.contacts, 1000);
+    EXPECT_GT(tally.apart, 1000);
+    EXPECT_LT(swapsNotMirrored, tally.contacts / 100);
 }
 
 TEST(BoxTriangleProperties, AgreeWithTheReferenceOnRandomBoxesAndTriangles) {
     Random rnd(777u);
-    int contacts = 0, apart = 0;
+    Tally tally;
     for (int n = 0; n < 8000; ++n) {
         Box box = rnd.RandomBox(0.3f);
         neV3 t[3];
@@ -78,21 +94,16 @@ TEST(BoxTriangleProperties, AgreeWithTheReferenceOnRandomBoxesAndTriangles) {
         SetUpTestTriangle(tri, t[0], t[1], t[2]);
         TContactCandidate c;
         bool hit = BoxTriangleSat(box.test, c, tri);
-        ASSERT_EQ(hit, truth == 1) << "sample " << n;
-        if (!hit) {
-            ++apart;
-            continue;
-        }
-        ++contacts;
-        ASSERT_NEAR(LengthOf(c.normal), 1.0f, 1e-4f) << n;
+        ASSERT_TRUE(AgreesWithReference(hit, truth, c.normal)) << "sample " << n;
+        if (!tally.Count(hit)) continue;
         ASSERT_GE(c.depth, 0.0f) << n;
         EXPECT_FALSE(BoxTriangleIntersect(box.Moved(c.normal * (c.depth + kShift)), t)) << n;
         if (c.depth > kShift) {
             EXPECT_TRUE(BoxTriangleIntersect(box.Moved(c.normal * (c.depth - kShift)), t)) << n;
         }
     }
-    EXPECT_GT(contacts, 1000);
-    EXPECT_GT(apart, 1000);
+    EXPECT_GT(tally.contacts, 1000);
+    EXPECT_GT(tally.apart, 1000);
 }
 
 TEST(BoxTriangleProperties, AListTouchesAsDeeplyAsItsDeepestTriangle) {

@@ -10,29 +10,17 @@
 #include "physics/solver/impulse_solver.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/world.h"
+#include "tests/physics/contact/world_fixture.h"
+#include "tests/physics/physics_expect.h"
 
 namespace {
 
 neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
 
-void ExpectNear(const neV3& got, const neV3& want, float tol) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
+using physics_test::ExpectNear;
 
-struct WorldFixture : ::testing::Test {
-    TWorld* world = nullptr;
+struct WorldFixture : contact_test::WorldTest {
     std::mt19937 gen{1234u};
-
-    void SetUp() override {
-        neWorldLimits limits;
-        neV3 gravity = V(0, -8, 0);
-        world = TWorld::Create(limits, nullptr, &gravity);
-        ASSERT_NE(world, nullptr);
-        world->subStepTime = 0.01f;
-    }
-    void TearDown() override { TWorld::Destroy(world); }
 
     float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
     neV3 RandomVector(float r) { return V(Uniform(-r, r), Uniform(-r, r), Uniform(-r, r)); }
@@ -73,6 +61,19 @@ struct WorldFixture : ::testing::Test {
         rec.pointA = RandomVector(1.5f);
         rec.pointB = RandomVector(1.5f);
         rec.Normal() = RandomUnit();
+        rec.PrepareForSolver(0, 0);
+        return rec;
+    }
+
+    // A prepared record of the given kind between a and the static world at
+    // a's centre, with the normal n and the depth.
+    TContactRecord WorldContact(TRigidBody* a, int32_t kind, const neV3& n, float depth = 0.0f) {
+        TContactRecord rec{};
+        rec.kind = kind;
+        rec.bodyA = a;
+        rec.bodyB = &world->staticBody;
+        rec.Normal() = n;
+        rec.depth = depth;
         rec.PrepareForSolver(0, 0);
         return rec;
     }
@@ -163,12 +164,7 @@ TEST_F(ContactRecordTest, ResponseMatrixIsSymmetricPositiveDefiniteAndMatchesUni
 TEST_F(ContactRecordTest, ABodyAgainstTheWorldAtItsCentreRespondsWithItsInverseMass) {
     TRigidBody* a = RandomBody();
     a->SetMass(4.0f);
-    TContactRecord rec{};
-    rec.kind = kRecordCollision;
-    rec.bodyA = a;
-    rec.bodyB = &world->staticBody;
-    rec.Normal() = V(0.6f, 0.8f, 0);
-    rec.PrepareForSolver(0, 0);
+    TContactRecord rec = WorldContact(a, kRecordCollision, V(0.6f, 0.8f, 0));
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             EXPECT_NEAR(rec.responseMatrix[j][i], i == j ? 0.25f : 0.0f, 1e-6f);
@@ -237,12 +233,7 @@ TEST_F(ImpulseSolverTest, AHeadOnContactAtSpeedThreeLeavesOnePointTwoWithRestitu
     TRigidBody* a = RandomBody();
     a->velocity = V(0, -3, 0);
     a->SetAngularMomentum(V(0, 0, 0));
-    TContactRecord rec{};
-    rec.kind = kRecordCollision;
-    rec.bodyA = a;
-    rec.bodyB = &world->staticBody;
-    rec.Normal() = V(0, 1, 0);
-    rec.PrepareForSolver(0, 0);
+    TContactRecord rec = WorldContact(a, kRecordCollision, V(0, 1, 0));
     ResolveContact(*world, a, &world->staticBody, rec, 1, 1.0f);
     ExpectNear(a->velocity, V(0, 1.2f, 0), 1e-5f);
     ExpectNear(a->angularVelocity, V(0, 0, 0), 1e-6f);
@@ -372,12 +363,7 @@ TEST_F(ImpulseSolverTest, FrictionAboveOneAddsNoEnergyEither) {
 TEST_F(ImpulseSolverTest, NonFiniteImpulsesAreDropped) {
     TRigidBody* a = RandomBody();
     neV3 before = a->velocity;
-    TContactRecord rec{};
-    rec.kind = kRecordCollision;
-    rec.bodyA = a;
-    rec.bodyB = &world->staticBody;
-    rec.Normal() = V(0, 1, 0);
-    rec.PrepareForSolver(0, 0);
+    TContactRecord rec = WorldContact(a, kRecordCollision, V(0, 1, 0));
     rec.responseMatrix[2].z = 0.0f;  // a broken matrix: jn = -v.z / 0
     a->velocity = V(0, -1, 0);
     before = a->velocity;
@@ -407,13 +393,7 @@ TEST_F(ImpulseSolverTest, PushPassClampsTheDepthAndAsksForHalfOfItPerStep) {
     } cases[] = {{0.5f, 0.2f, (0.2f - 0.001f) / 0.01f * 0.5f}, {0.05f, 0.05f, (0.05f - 0.001f) / 0.01f * 0.5f},
                  {0.0005f, 0.0005f, 0.0f}};
     for (const Case& c : cases) {
-        TContactRecord rec{};
-        rec.kind = kRecordResting;
-        rec.bodyA = a;
-        rec.bodyB = &world->staticBody;
-        rec.Normal() = V(0, 1, 0);
-        rec.depth = c.depth;
-        rec.PrepareForSolver(0, 0);
+        TContactRecord rec = WorldContact(a, kRecordResting, V(0, 1, 0), c.depth);
         world->solverPass = 1;
         a->velocity = V(0, 0, 0);
         SolveRecord(*world, rec);
@@ -483,13 +463,7 @@ TEST_F(ImpulseSolverTest, IterationRunsBothPassesAndEmptiesTheRows) {
     world->defaultConstraintSet.firstBody = world->defaultConstraintSet.lastBody = &node;
     world->defaultConstraintSet.bodyCount = 1;
 
-    TContactRecord rec{};
-    rec.kind = kRecordResting;
-    rec.bodyA = a;
-    rec.bodyB = &world->staticBody;
-    rec.Normal() = V(0, 1, 0);
-    rec.depth = 0.021f;
-    rec.PrepareForSolver(0, 0);
+    TContactRecord rec = WorldContact(a, kRecordResting, V(0, 1, 0), 0.021f);
     PushContactRecord(*world, rec);
     ASSERT_EQ(world->contactRows.count, 1);
 

@@ -13,6 +13,7 @@
 
 #include "physics/collision/broad_phase.h"
 #include "physics/world/world.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ using WorldPtr = std::unique_ptr<TWorld, WorldDeleter>;
 
 WorldPtr MakeWorld(int32_t rigid, int32_t animated, int32_t particles)
 {
-    neWorldLimits limits;
-    limits.rigidBodiesCount = rigid;
-    limits.animatedBodiesCount = animated;
-    limits.rigidParticleCount = particles;
+    neWorldLimits limits = physics_test::BodyLimits(rigid, animated, particles);
     const int32_t n = rigid + animated;
     limits.overlapPairsCount = n * (n - 1) / 2 + n * particles;
     limits.geometriesCount = n + particles;
@@ -50,6 +48,15 @@ void Place(TBodyBase* body, const neV3& pos, const neV3& size)
         a->transform.pos = pos;
         a->UpdateAABB();
     }
+}
+
+// Moves a body's unit box to `pos`, runs the broad phase's update and
+// returns how many pairs it reports.
+int32_t PairsAfterMove(TWorld& w, TBodyBase* body, const neV3& pos)
+{
+    Place(body, pos, neMakeV3(1, 1, 1));
+    w.broadPhase.Update();
+    return w.broadPhase.overlapPairs.usedCount;
 }
 
 using PairSet = std::set<std::pair<const TBodyBase*, const TBodyBase*>>;
@@ -167,25 +174,11 @@ TEST(BroadPhase, TwoBoxesPairWhileTheyOverlapAndPartWhenTheyTouch)
     TRigidBody* a = w->CreateRigidBody(0);
     TRigidBody* b = w->CreateRigidBody(0);
     Place(a, neMakeV3(0, 0, 0), neMakeV3(1, 1, 1));
-    Place(b, neMakeV3(0.5f, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 1);
-
-    Place(b, neMakeV3(2, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
-
-    Place(b, neMakeV3(1, 0, 0), neMakeV3(1, 1, 1));  // faces touch at x = 0.5
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
-
-    Place(b, neMakeV3(0.75f, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 1);
-
-    Place(b, neMakeV3(1, 0, 0), neMakeV3(1, 1, 1));  // back to touching
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(0.5f, 0, 0)), 1);
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(2, 0, 0)), 0);
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(1, 0, 0)), 0);  // faces touch at x = 0.5
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(0.75f, 0, 0)), 1);
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(1, 0, 0)), 0);  // back to touching
 }
 
 TEST(BroadPhase, ABodyInsertedBesideItsHintAtATouchingBoundStaysApart)
@@ -206,12 +199,8 @@ TEST(BroadPhase, ABodyInsertedBesideItsHintAtATouchingBoundStaysApart)
     w->broadPhase.Update();
     EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
 
-    Place(y, neMakeV3(0.75f, 0.5f, 0.5f), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    ASSERT_EQ(w->broadPhase.overlapPairs.usedCount, 1);
-    Place(y, neMakeV3(-3.0f, 0.5f, 0.5f), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
+    ASSERT_EQ(PairsAfterMove(*w, y, neMakeV3(0.75f, 0.5f, 0.5f)), 1);
+    EXPECT_EQ(PairsAfterMove(*w, y, neMakeV3(-3.0f, 0.5f, 0.5f)), 0);
 }
 
 TEST(BroadPhase, RemovingAQueuedBodyDropsItFromTheQueue)
@@ -257,15 +246,11 @@ TEST(BroadPhase, PairRecordsFollowTheResponseTableOnlyWhenFormedBySorting)
     w->responseTable.Set(3, 5, 0);
     // Inserted overlapping: the new pair gets a record whatever its response.
     Place(a, neMakeV3(0, 0, 0), neMakeV3(1, 1, 1));
-    Place(b, neMakeV3(0.5f, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 1);
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(0.5f, 0, 0)), 1);
     // Parted and met again through the sort: response 0 gives no record.
     Place(b, neMakeV3(3, 0, 0), neMakeV3(1, 1, 1));
     w->broadPhase.Update();
-    Place(b, neMakeV3(0.5f, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
+    EXPECT_EQ(PairsAfterMove(*w, b, neMakeV3(0.5f, 0, 0)), 0);
     EXPECT_EQ(w->broadPhase.PairSlot(a, b)->axisBits, 7);
 }
 
@@ -277,14 +262,10 @@ TEST(BroadPhase, ParticlesNeverPairWithEachOther)
     TRigidBody* r = w->CreateRigidBody(0);
     TAnimatedBody* an = w->CreateAnimatedBody();
     Place(p, neMakeV3(0, 0, 0), neMakeV3(1, 1, 1));
-    Place(q, neMakeV3(0.2f, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
+    EXPECT_EQ(PairsAfterMove(*w, q, neMakeV3(0.2f, 0, 0)), 0);
     Place(q, neMakeV3(5, 0, 0), neMakeV3(1, 1, 1));
     w->broadPhase.Update();
-    Place(q, neMakeV3(0.1f, 0, 0), neMakeV3(1, 1, 1));
-    w->broadPhase.Update();
-    EXPECT_EQ(w->broadPhase.overlapPairs.usedCount, 0);
+    EXPECT_EQ(PairsAfterMove(*w, q, neMakeV3(0.1f, 0, 0)), 0);
 
     // A particle with a rigid body, and with an animated body: pairs, with
     // the rigid body first and the animated body second.
@@ -306,10 +287,7 @@ TEST(BroadPhase, ParticlesNeverPairWithEachOther)
 
 TEST(BroadPhase, TheRaceWorldHasOneSlotPerPairOfBodies)
 {
-    neWorldLimits limits;
-    limits.rigidBodiesCount = 16;
-    limits.animatedBodiesCount = 1;
-    limits.rigidParticleCount = 0;
+    neWorldLimits limits = physics_test::BodyLimits(16, 1, 0);
     limits.overlapPairsCount = 136;
     WorldPtr w(TWorld::Create(limits, nullptr, nullptr));
     ASSERT_TRUE(w);
@@ -320,10 +298,7 @@ TEST(BroadPhase, TheRaceWorldHasOneSlotPerPairOfBodies)
 
 TEST(BroadPhase, AFullPairPoolReportsAndKeepsGoing)
 {
-    neWorldLimits limits;
-    limits.rigidBodiesCount = 3;
-    limits.animatedBodiesCount = 0;
-    limits.rigidParticleCount = 0;
+    neWorldLimits limits = physics_test::BodyLimits(3, 0, 0);
     limits.overlapPairsCount = 1;
     WorldPtr w(TWorld::Create(limits, nullptr, nullptr));
     static std::vector<std::string> messages;

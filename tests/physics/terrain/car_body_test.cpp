@@ -57,10 +57,7 @@ class CarBody : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        neWorldLimits limits;
-        limits.rigidBodiesCount = 16;
-        limits.animatedBodiesCount = 1;
-        limits.rigidParticleCount = 0;
+        neWorldLimits limits = physics_test::BodyLimits(16, 1, 0);
         limits.terrainNodesInitialCount = 400;
         const neV3 gravity = neMakeV3(0, -8, 0);
         world = neWorld::CreateWorld(&limits, nullptr, &gravity);

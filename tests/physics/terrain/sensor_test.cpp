@@ -10,6 +10,7 @@
 #include "physics/collision/narrow_phase.h"
 #include "physics/world/sensor.h"
 #include "physics/world/world.h"
+#include "tests/physics/physics_expect.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ TSensor Sensor(const neV3& start, const neV3& vector)
     return s;
 }
 
-void ExpectNear(const neV3& a, const neV3& b, float tol = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using physics_test::ExpectNear;
 
 struct BoxCase {
     const char* name;

@@ -22,10 +22,7 @@ class TerrainStage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        neWorldLimits limits;
-        limits.rigidBodiesCount = 4;
-        limits.animatedBodiesCount = 0;
-        limits.rigidParticleCount = 0;
+        neWorldLimits limits = physics_test::BodyLimits(4, 0, 0);
         world.reset(TWorld::Create(limits, nullptr, nullptr));
         ASSERT_TRUE(world);
         // 16 x 16 unit cells at y = 0, material 5.
