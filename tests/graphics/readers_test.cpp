@@ -184,7 +184,10 @@ TEST(TgaReader, UncompressedAndRunLengthFilesOfBothDepthsGiveRgbOrRgbaPixels) {
     ScratchFolder folder;
     for (int bits : {24, 32}) {
         SCOPED_TRACE(bits);
-        TgaResult plain = ReadTga(TgaUncompressed(3, 2, bits));
+        // The 32-bit files mark their rows as stored from the top; rows are
+        // still taken in file order.
+        const unsigned char descriptor = bits == 32 ? 0x28 : 0;
+        TgaResult plain = ReadTga([&] { Bytes b = TgaUncompressed(3, 2, bits); b[17] = descriptor; return b; }());
         ASSERT_TRUE(plain.ok);
         EXPECT_EQ(plain.image.width, 3u);
         EXPECT_EQ(plain.image.height, 2u);
@@ -193,7 +196,11 @@ TEST(TgaReader, UncompressedAndRunLengthFilesOfBothDepthsGiveRgbOrRgbaPixels) {
         for (int i = 0; i < 6; ++i) ExpectTgaPixel(plain.image, i, i);
         delete[] plain.image.pixels;
 
-        TgaResult rle = ReadTga(RleFile(3, 2, bits, {{129, 0}, {0, 4}, {130, 9}}));
+        TgaResult rle = ReadTga([&] {
+            Bytes b = RleFile(3, 2, bits, {{129, 0}, {0, 4}, {130, 9}});
+            b[17] = descriptor;
+            return b;
+        }());
         ASSERT_TRUE(rle.ok);
         EXPECT_EQ(rle.image.format, bits == 24 ? unsigned(GL_RGB) : unsigned(GL_RGBA));
         const int expected[6] = {0, 0, 4, 9, 9, 9};

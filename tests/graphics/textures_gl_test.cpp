@@ -137,7 +137,9 @@ TEST_F(TextureTest, MissingSkyFaceStillUploadsTheOtherFive) {
 TEST_F(TextureTest, TgaSpritesBecomeFourComponentTexturesAndKeepTheirPixels) {
     for (int bits : {24, 32}) {
         SCOPED_TRACE(bits);
-        ASSERT_TRUE(WriteFile("sprite.tga", TgaUncompressed(2, 2, bits)));
+        Bytes file = TgaUncompressed(2, 2, bits);
+        if (bits == 32) file[17] = 0x28;  // rows marked as stored from the top: still taken in file order
+        ASSERT_TRUE(WriteFile("sprite.tga", file));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         TgaTexture sprite;
         ASSERT_TRUE(LoadTgaTexture(&sprite, "sprite.tga"));
