@@ -231,9 +231,12 @@ TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
     WriteScreenPictures();
     ScratchFolder::MakeDirs("base/garage");
     ScratchFolder::MakeDirs("base/cars/1");
-    ASSERT_TRUE(WriteFile("base/garage/garage.ms3d", Ms3d(Square())));
+    ScratchFolder::MakeDirs("textures");
+    for (int face = 0; face < 6; ++face) ASSERT_TRUE(WriteFile(g_skyFaceFiles[face], Bmp24(2, 2)));
+    ASSERT_TRUE(WriteFile("paint.bmp", Bmp24(2, 2)));
+    ASSERT_TRUE(WriteFile("base/garage/garage.ms3d", Ms3d(Square(1.0f, "paint.bmp"))));
     for (const char* part : {"car", "blend", "wheel"})
-        ASSERT_TRUE(WriteFile(std::string("base/cars/1/") + part + ".ms3d", Ms3d(Square())));
+        ASSERT_TRUE(WriteFile(std::string("base/cars/1/") + part + ".ms3d", Ms3d(Square(1.0f, "paint.bmp"))));
 
     PlatSetClockHook(DrivenClock);
     g_now = 0;
@@ -281,6 +284,15 @@ TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
     for (unsigned name : g_textures) EXPECT_TRUE(glIsTexture(name));
     ASSERT_NE(g_garageModel, nullptr);
     EXPECT_EQ(g_garageModel->triangleCount, 2);
+    // In this order (GL hands out names in increasing order): the numbered
+    // textures, the sky cube map, the garage's texture, then the car models'.
+    EXPECT_TRUE(glIsTexture(g_cubeMapTexture));
+    EXPECT_LT(g_textures[100], g_cubeMapTexture);
+    EXPECT_LT(g_cubeMapTexture, g_garageModel->materials[0].textureId);
+    ASSERT_NE(g_carModels[0][kCarBody], nullptr);
+    EXPECT_LT(g_garageModel->materials[0].textureId, g_carModels[0][kCarBody]->materials[0].textureId);
+    EXPECT_LT(g_carModels[0][kCarBody]->materials[0].textureId, g_carModels[0][kCarBlend]->materials[0].textureId);
+    EXPECT_LT(g_carModels[0][kCarBlend]->materials[0].textureId, g_carModels[0][kCarWheel]->materials[0].textureId);
     ASSERT_NE(g_carModels[0][kCarBlend], nullptr);
     EXPECT_EQ(g_carModels[0][kCarBlend]->sortedTriangleCount, 2);
     EXPECT_EQ(g_carModels[11][kCarWheel]->meshCount, 0);  // missing file: empty model
