@@ -180,6 +180,37 @@ TEST_F(Stage, OfSeveralGeometryPairsTheDeepestWinsAndTheFirstOfEqualOnes) {
     EXPECT_EQ(rec.geometryB, floorR);
 }
 
+TEST(StageGeometries, BodiesOfMoreThanAHundredGeometriesStillFindTheirDeepestPair) {
+    neWorldLimits limits;
+    limits.geometriesCount = 200;
+    TWorld* world = TWorld::Create(limits, nullptr, nullptr);
+    ASSERT_NE(world, nullptr);
+    // A: 120 unit boxes in a row sunk 0.05 into B's long slab, but the
+    // 111th sunk 0.25; B: the slab and a box far away.
+    TRigidBody* a = world->CreateRigidBody(0);
+    TConvex* deepest = nullptr;
+    for (int k = 0; k < 120; ++k) {
+        TConvex* g = AddBox(a, 1, 1, 1, V(3.0f * k, k == 110 ? -0.2f : 0.0f, 0));
+        if (k == 110) deepest = g;
+    }
+    Base(a).UpdateBoundingInfo();
+    a->Position() = V(0, 0.95f, 0);
+    a->UpdateDerived();
+    TRigidBody* b = world->CreateRigidBody(0);
+    TConvex* slab = AddBox(b, 400, 1, 4, V(180, 0, 0));
+    AddBox(b, 1, 1, 1, V(0, -50, 0));
+    Base(b).UpdateBoundingInfo();
+    b->UpdateDerived();
+
+    TContactRecord rec{};
+    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    ASSERT_EQ(rec.touching, 1);
+    EXPECT_EQ(rec.geometryA, deepest);
+    EXPECT_EQ(rec.geometryB, slab);
+    EXPECT_NEAR(rec.depth, 0.25f, 1e-5f);
+    TWorld::Destroy(world);
+}
+
 TEST_F(Stage, ResponseTableDecidesBetweenImpulseAndCallback) {
     world->SetGravity(V(0, 0, 0));
     world->SetCollisionCallback(RecordReport);
