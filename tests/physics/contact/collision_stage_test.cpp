@@ -39,6 +39,13 @@ TConvex* AddBox(TRigidBody* b, float x, float y, float z, const neV3& pos, const
     return g;
 }
 
+// The narrow phase of two bodies under their current transforms.
+TContactRecord CollideBoth(TRigidBody* a, TRigidBody* b) {
+    TContactRecord rec{};
+    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    return rec;
+}
+
 std::vector<neContactReport> g_reports;
 std::vector<neV3> g_velocityAtCallback;
 TRigidBody* g_watched = nullptr;
@@ -102,8 +109,7 @@ TEST_F(Stage, TwoBoxBodiesGiveOffsetsFramesMaterialsAndGeometries) {
     TRigidBody* b = BoxBody(V(0, 0, 0), V(4, 1, 4), 9);
     a->state.orientation.FromMatrix(Frame(V(0, 0.785398163f, 0), V(0, 0, 0)).rot);
     a->UpdateDerived();
-    TContactRecord rec{};
-    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    TContactRecord rec = CollideBoth(a, b);
     ASSERT_EQ(rec.touching, 1);
     ExpectNear(rec.Normal(), V(0, 1, 0), 1e-5f);
     EXPECT_NEAR(rec.depth, 0.01f, 1e-5f);
@@ -134,8 +140,7 @@ TEST_F(Stage, ASingleGeometryIsTestedUnderItsOwnWorldFrame) {
     TConvex* g2 = AddBox(b, 2, 1, 2, V(1, 0, 0));
     Base(b).UpdateBoundingInfo();
 
-    TContactRecord rec{};
-    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    TContactRecord rec = CollideBoth(a, b);
     ASSERT_EQ(rec.touching, 1);
     EXPECT_EQ(rec.geometryA, ga);
     EXPECT_EQ(rec.geometryB, g2);
@@ -165,8 +170,7 @@ TEST_F(Stage, OfSeveralGeometryPairsTheDeepestWinsAndTheFirstOfEqualOnes) {
     // Equal depths: the first A geometry against the first B geometry.
     a->Position() = V(0, 0.95f, 0);
     a->UpdateDerived();
-    TContactRecord rec{};
-    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    TContactRecord rec = CollideBoth(a, b);
     ASSERT_EQ(rec.touching, 1);
     EXPECT_EQ(rec.geometryA, left);
     EXPECT_EQ(rec.geometryB, floorL);
@@ -174,7 +178,7 @@ TEST_F(Stage, OfSeveralGeometryPairsTheDeepestWinsAndTheFirstOfEqualOnes) {
     // Tilted so that the right box sinks deeper.
     a->state.orientation.FromMatrix(Frame(V(0, 0, -0.02f), V(0, 0, 0)).rot);
     a->UpdateDerived();
-    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    rec = CollideBoth(a, b);
     ASSERT_EQ(rec.touching, 1);
     EXPECT_EQ(rec.geometryA, right);
     EXPECT_EQ(rec.geometryB, floorR);
@@ -193,21 +197,20 @@ TEST(StageGeometries, BodiesOfMoreThanAHundredGeometriesStillFindTheirDeepestPai
         TConvex* g = AddBox(a, 1, 1, 1, V(3.0f * k, k == 110 ? -0.2f : 0.0f, 0));
         if (k == 110) deepest = g;
     }
-    Base(a).UpdateBoundingInfo();
     a->Position() = V(0, 0.95f, 0);
-    a->UpdateDerived();
     TRigidBody* b = world->CreateRigidBody(0);
     TConvex* slab = AddBox(b, 400, 1, 4, V(180, 0, 0));
     AddBox(b, 1, 1, 1, V(0, -50, 0));
-    Base(b).UpdateBoundingInfo();
-    b->UpdateDerived();
+    for (TRigidBody* body : {a, b}) {
+        Base(body).UpdateBoundingInfo();
+        body->UpdateDerived();
+    }
 
-    TContactRecord rec{};
-    CollideBodies(rec, BodySide(Base(a), a->state.transform), BodySide(Base(b), b->state.transform));
+    const TContactRecord rec = CollideBoth(a, b);
     ASSERT_EQ(rec.touching, 1);
+    EXPECT_NEAR(rec.depth, 0.25f, 1e-5f);
     EXPECT_EQ(rec.geometryA, deepest);
     EXPECT_EQ(rec.geometryB, slab);
-    EXPECT_NEAR(rec.depth, 0.25f, 1e-5f);
     TWorld::Destroy(world);
 }
 
