@@ -14,6 +14,15 @@ bool g_videoReady = false;
 bool g_haveFullscreenMode = false;
 SDL_DisplayMode g_fullscreenMode{};
 
+// Video is up and its display still there. Once the display is lost nothing
+// may reach it: SDL would wait forever for its replies.
+bool DisplayUsable() { return g_videoReady && !SdlDisplayLost(); }
+
+// At process exit, SDL puts the desktop back, unless there is no display left.
+void QuitSdl() {
+    if (!SdlDisplayLost()) SDL_Quit();
+}
+
 // Sets the attributes SDL uses for the visual of the next OpenGL window.
 void ApplyGlAttributes(const PlatPixelFormat& f) {
     int channel = f.colorBits >= 24 ? 8 : 5;
@@ -48,20 +57,26 @@ SDL_Window* MakeSdlWindow(const PlatWindow& w) {
 }
 
 bool CreateWindow(PlatWindow* w) {
-    if (!SdlEnsureVideo()) return false;
+    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
     ApplyGlAttributes(w->format);
     w->sdl = MakeSdlWindow(*w);
+    SdlWatchWindowDisplay(w->sdl);
     return w->sdl != nullptr;
 }
 
 bool DestroyWindow(PlatWindow* w) {
     if (!w->sdl) return false;
+    if (SdlDisplayLost()) {
+        w->sdl = nullptr;  // gone with its display
+        return true;
+    }
     SDL_DestroyWindow(w->sdl);
     w->sdl = nullptr;
     return true;
 }
 
 void ShowWindow(PlatWindow* w) {
+    if (SdlDisplayLost()) return;
     SDL_ShowWindow(w->sdl);
     SDL_RaiseWindow(w->sdl);  // raises and asks for the keyboard focus
 }
@@ -69,7 +84,7 @@ void ShowWindow(PlatWindow* w) {
 void GetClientSize(PlatWindow* w, int* width, int* height) { SDL_GetWindowSize(w->sdl, width, height); }
 
 bool SetDisplayMode(int width, int height, int colorBits) {
-    if (!SdlEnsureVideo()) return false;
+    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
     // SDL would quietly take the nearest mode; only an exact size will do.
     bool found = false;
     int count = SDL_GetNumDisplayModes(0);
@@ -85,7 +100,7 @@ bool SetDisplayMode(int width, int height, int colorBits) {
 
 void RestoreDisplayMode() {
     g_haveFullscreenMode = false;
-    if (!g_videoReady) return;
+    if (!DisplayUsable()) return;
     // Leaving full screen puts the desktop's mode back.
     PlatWindow* w = PlatCurrentGameWindow();
     if (w && w->sdl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(w->sdl, 0);
@@ -101,6 +116,7 @@ bool ChoosePixelFormat(PlatWindow*, const PlatPixelFormat& want) {
 bool SetPixelFormat(PlatWindow* w, const PlatPixelFormat& format) {
     // The visual of an X window is fixed when it is made, so the window is
     // made again with the new attributes (it is still hidden).
+    if (SdlDisplayLost()) return false;
     ApplyGlAttributes(format);
     SDL_Window* replacement = MakeSdlWindow(*w);
     if (!replacement) {
@@ -113,6 +129,7 @@ bool SetPixelFormat(PlatWindow* w, const PlatPixelFormat& format) {
 }
 
 bool CreateContext(PlatGLContext* c) {
+    if (SdlDisplayLost()) return false;
     SDL_GLContext ctx = SDL_GL_CreateContext(c->window->sdl);
     if (!ctx) return false;
     c->sdl = ctx;
@@ -120,23 +137,29 @@ bool CreateContext(PlatGLContext* c) {
 }
 
 bool MakeCurrent(PlatWindow* w, PlatGLContext* c) {
-    if (!g_videoReady) return c == nullptr;
+    if (!DisplayUsable()) return c == nullptr;
     return SDL_GL_MakeCurrent(w ? w->sdl : nullptr, c ? c->sdl : nullptr) == 0;
 }
 
 bool DeleteContext(PlatGLContext* c) {
     if (!c->sdl) return false;
+    if (SdlDisplayLost()) {
+        c->sdl = nullptr;  // gone with its display
+        return true;
+    }
     if (SDL_GL_GetCurrentContext() == c->sdl) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(c->sdl);
     c->sdl = nullptr;
     return true;
 }
 
-void SwapBuffers(PlatWindow* w) { SDL_GL_SwapWindow(w->sdl); }
+void SwapBuffers(PlatWindow* w) {
+    if (!SdlDisplayLost()) SDL_GL_SwapWindow(w->sdl);
+}
 
 void* GetProcAddress(const char* name) { return g_videoReady ? SDL_GL_GetProcAddress(name) : nullptr; }
 
-bool SetSwapInterval(int interval) { return g_videoReady && SDL_GL_SetSwapInterval(interval) == 0; }
+bool SetSwapInterval(int interval) { return DisplayUsable() && SDL_GL_SetSwapInterval(interval) == 0; }
 
 void GetContextBits(int* depthBits, int* stencilBits) {
     if (!g_videoReady || !SDL_GL_GetCurrentContext()) return;
@@ -170,7 +193,7 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
     box.numbuttons = yesNo ? 2 : 1;
     box.buttons = yesNo ? yesNoButtons : okButtons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
+    if (SdlDisplayLost() || SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
         // No way to show it (no display): say it on stderr and take the
         // cautious answer.
         std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -180,11 +203,11 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
 }
 
 void ShowCursor(bool show) {
-    if (SdlEnsureVideo()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (SdlEnsureVideo() && !SdlDisplayLost()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool GetCursorPos(PlatWindow* w, int* x, int* y) {
-    if (!SdlEnsureVideo()) return false;
+    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     if (w && w->sdl) SDL_GetWindowPosition(w->sdl, &wx, &wy);
@@ -194,7 +217,7 @@ bool GetCursorPos(PlatWindow* w, int* x, int* y) {
 }
 
 bool SetCursorPos(PlatWindow* w, int x, int y) {
-    if (!SdlEnsureVideo()) return false;
+    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
     if (w && w->sdl) {
         SDL_WarpMouseInWindow(w->sdl, x, y);
         return true;
@@ -216,10 +239,11 @@ bool SdlEnsureVideo() {
         return false;
     }
     SDL_StopTextInput();
+    SdlWatchDisplayLoss();
     static bool registered = false;
     if (!registered) {
         registered = true;
-        std::atexit(SDL_Quit);
+        std::atexit(QuitSdl);
     }
     g_videoReady = true;
     return true;

@@ -124,9 +124,15 @@ uintptr_t SdlKeyToVirtualKey(int key) {
 }
 
 bool SdlPeek(PlatMessage* out) {
-    if (g_pending.empty() && SdlVideoReady()) {
+    static bool lossReported = false;
+    if (g_pending.empty() && SdlVideoReady() && !SdlDisplayLost()) {
         SDL_Event e;
-        while (g_pending.empty() && SDL_PollEvent(&e)) Translate(e);
+        while (g_pending.empty() && !SdlDisplayLost() && SDL_PollEvent(&e)) Translate(e);
+    }
+    if (SdlDisplayLost() && !lossReported) {
+        // Without its display the game ends as when its window is closed.
+        lossReported = true;
+        g_pending.push_back(Make(PlatCurrentGameWindow(), PLAT_MSG_CLOSE));
     }
     if (g_pending.empty()) return false;
     *out = g_pending.front();

@@ -11,4 +11,15 @@ bool SdlVideoReady();
 // code for.
 uintptr_t SdlKeyToVirtualKey(int sdlKeycode);
 // Takes one SDL event that maps to a message; false when none is left.
+// Once the display is lost it gives one close request for the game window,
+// then nothing.
 bool SdlPeek(PlatMessage* out);
+
+// Losing the display (X11): after SdlWatchDisplayLoss, a broken connection
+// is noted instead of ending the process; after SdlWatchWindowDisplay, the
+// failed call on that window's display returns to the game. From then on the
+// backend leaves the display alone.
+void SdlWatchDisplayLoss();
+void SdlWatchWindowDisplay(SDL_Window* window);
+// True once the connection to the display was lost.
+bool SdlDisplayLost();

@@ -1,6 +1,6 @@
 // The game as a process: without an audio device it says so and exits with
-// -1; on the virtual display it opens its window and, when asked to close,
-// writes both settings files and exits with 0.
+// -1; on the virtual display it opens its window and, when asked to close or
+// when its display goes away, writes both settings files and exits with 0.
 #include "shell_test_support.h"
 
 #include <chrono>
@@ -14,8 +14,53 @@ extern char** environ;
 
 namespace {
 
+// The generated content, made once beside the generator for all runs of the
+// tests with this generator build (making it takes a while): the folder
+// holding its base/.
+std::string GeneratedContent() {
+    namespace fs = std::filesystem;
+    const fs::path generator = BASEGEN_PATH;
+    const std::string prefix = "shell-test-content-";
+    const auto stamp = fs::last_write_time(generator).time_since_epoch().count();
+    const fs::path ready = generator.parent_path() / (prefix + std::to_string(stamp));
+    if (fs::exists(ready / "base")) return ready.string();
+    // Made beside it, then renamed into place, so tests running at the same
+    // time never see half of it.
+    const fs::path making = ready.string() + ".making-" + std::to_string(getpid());
+    fs::create_directories(making);
+    const std::string command =
+        "cd '" + making.string() + "' && '" + generator.string() + "' . > basegen.log 2>&1";
+    if (std::system(command.c_str()) != 0) return "";
+    std::error_code taken;
+    fs::rename(making, ready, taken);
+    if (taken) fs::remove_all(making, taken);  // another test made it first
+    // Content of earlier generator builds is not used again.
+    for (const fs::directory_entry& e : fs::directory_iterator(generator.parent_path())) {
+        const std::string name = e.path().filename().string();
+        std::error_code ignored;
+        if (name.rfind(prefix, 0) == 0 && e.path() != ready && name.find(".making-") == std::string::npos) {
+            fs::remove_all(e.path(), ignored);
+        }
+    }
+    return ready.string();
+}
+
 class GameProcess : public ShellTest {
 protected:
+    // Puts the generated content (all but the two settings files) into the
+    // test's base/.
+    static bool LinkContent() {
+        namespace fs = std::filesystem;
+        const std::string content = GeneratedContent();
+        if (content.empty()) return false;
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(content) / "base")) {
+            if (e.path().extension() == ".inf") continue;
+            std::error_code err;
+            fs::create_symlink(e.path(), fs::path("base") / e.path().filename(), err);
+            if (err) return false;
+        }
+        return true;
+    }
     // Starts the game in the test's folder with extra environment entries;
     // its stderr goes to base/../stderr.txt.
     pid_t Start(const std::vector<std::string>& extraEnv) {
@@ -70,10 +115,7 @@ TEST_F(GameProcess, WithoutAnAudioDeviceTheGameSaysSoAndExitsWithMinusOne) {
 }
 
 TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
-    // The game's content, from the generator.
-    const std::string command = std::string("'") + BASEGEN_PATH + "' . > basegen.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::remove("base/career.inf");
+    ASSERT_TRUE(LinkContent());
     // Full screen at the virtual screen's own size, so no question is asked.
     const std::vector<int32_t> settings = {2, 32, 24, 0, 0, 0};
     WriteBytes("base/menu.inf", IntBytes(settings));
@@ -85,6 +127,49 @@ TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
     EXPECT_EQ(Wait(pid, 30), 0);
     EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes(settings));
     EXPECT_EQ(ReadBytes("base/career.inf").size(), 268u);
+}
+
+// Starts a virtual X server of its own on a free display; its number, or -1.
+int StartDisplay(pid_t* server) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "xvfb.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int rc = posix_spawnp(server, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    return rc == 0 && !number.empty() ? std::stoi(number) : -1;
+}
+
+TEST_F(GameProcess, LosingTheDisplayWritesBothFilesAndExitsWithZero) {
+    ASSERT_TRUE(LinkContent());
+    const std::vector<int32_t> settings = {2, 16, 16, 1, 0, 5};
+    WriteBytes("base/menu.inf", IntBytes(settings));
+    pid_t server = -1;
+    const int display = StartDisplay(&server);
+    ASSERT_GE(display, 0) << "no virtual X server";
+    pid_t pid = Start({"ALSOFT_DRIVERS=null", "DISPLAY=:" + std::to_string(display)});
+    if (pid <= 0) kill(server, SIGTERM);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(server, SIGTERM);
+    Wait(server, 30);
+    EXPECT_EQ(Wait(pid, 30), 0);
+    EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes(settings));
+    EXPECT_EQ(ReadBytes("base/career.inf").size(), 268u);
+    std::vector<unsigned char> err = ReadBytes("stderr.txt");
+    std::string text(err.begin(), err.end());
+    EXPECT_NE(text.find("connection to the display"), std::string::npos) << text;
 }
 
 }  // namespace
