@@ -283,16 +283,8 @@ CarModels BuildCar(int type) {
         Ms3dModelData spare;
         int tg = spare.AddGroup("t", 0), rg = spare.AddGroup("r", 0);
         AddCylinderZ(spare, tg, rg, 0, 0, 0.42f, 0.0f, 0.28f, 14);
-        for (const Ms3dTriangle& tri : spare.triangles) {
-            Vec3 p[3];
-            for (int k = 0; k < 3; ++k) {
-                Vec3 q = spare.vertices[tri.vertices[k]].position;
-                p[k] = {-3.1f - q.z, (c.tailY + 0.05f) + q.y - 0.1f, q.x};  // z axis turned onto -x
-            }
-            Uv uv[3];
-            for (int k = 0; k < 3; ++k) uv[k] = {tri.s[k], tri.t[k]};
-            AddTri(m, dark, p[0], p[1], p[2], uv[0], uv[1], uv[2], {-3.24f, c.tailY - 0.05f, 0});
-        }
+        // z axis turned onto -x, the wheel's face backwards.
+        AppendTurned(m, spare, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {-3.1f, c.tailY - 0.05f, 0}, {dark, dark});
     }
     if (c.extras & kSnorkel) {
         float x = c.cabFront - 0.05f;

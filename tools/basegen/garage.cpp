@@ -91,21 +91,11 @@ Ms3dModelData BuildGarage() {
     for (Vec3 base : {Vec3{S - 3.0f, y0, S - 3.0f}, Vec3{-S + 3.0f, y0, S - 3.0f}, Vec3{S - 3.0f, y0, -S + 6.0f}}) {
         int count = base.x > 0 && base.z > 0 ? 4 : 3;
         for (int k = 0; k < count; ++k) {
-            // Tyres lie flat: build along z and turn by swapping y and z.
             Ms3dModelData t;
             int g1 = t.AddGroup("t", 0), g2 = t.AddGroup("r", 1);
             AddCylinderZ(t, g1, g2, 0, 0, 0.75f, 0.0f, 0.5f, 14);
-            for (const Ms3dTriangle& tri : t.triangles) {
-                int idx[3];
-                for (int c = 0; c < 3; ++c) {
-                    Vec3 p = t.vertices[tri.vertices[c]].position;
-                    idx[c] = m.AddVertex({base.x + p.x, base.y + p.z + 0.5f * k, base.z - p.y});
-                }
-                Vec3 ns[3];
-                for (int c = 0; c < 3; ++c) ns[c] = {tri.normals[c].x, tri.normals[c].z, -tri.normals[c].y};
-                // Turning about x keeps the winding; the mirror y <-> z is undone by negating z.
-                m.AddTriangle(tri.group == g1 ? tyres : rims, idx[0], idx[1], idx[2], ns, tri.s, tri.t);
-            }
+            // Tyres lie flat: the wheel's axis z turned onto y (a turn about x).
+            AppendTurned(m, t, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {base.x, base.y + 0.5f * k, base.z}, {tyres, rims});
         }
     }
     m.PruneEmptyGroups();

@@ -101,6 +101,21 @@ static void Put32(std::vector<uint8_t>& b, uint32_t v) {
     Put16(b, v >> 16);
 }
 
+// The pixels row by row from the bottom, as blue, green, red (and alpha)
+// bytes, each row padded with zeros to `rowBytes`.
+static void PutRowsBottomUp(std::vector<uint8_t>& b, const Image& img, bool alpha, uint32_t rowBytes) {
+    for (int y = img.height - 1; y >= 0; --y) {
+        for (int x = 0; x < img.width; ++x) {
+            const float* p = img.At(x, y);
+            b.push_back(ToByte(p[2]));
+            b.push_back(ToByte(p[1]));
+            b.push_back(ToByte(p[0]));
+            if (alpha) b.push_back(ToByte(p[3]));
+        }
+        for (uint32_t pad = img.width * (alpha ? 4 : 3); pad < rowBytes; ++pad) b.push_back(0);
+    }
+}
+
 bool WriteBmp(const std::string& path, const Image& img) {
     const uint32_t rowBytes = (img.width * 3 + 3) & ~3u;
     const uint32_t dataSize = rowBytes * img.height;
@@ -122,15 +137,7 @@ bool WriteBmp(const std::string& path, const Image& img) {
     Put32(b, 2835);
     Put32(b, 0);
     Put32(b, 0);
-    for (int y = img.height - 1; y >= 0; --y) {
-        for (int x = 0; x < img.width; ++x) {
-            const float* p = img.At(x, y);
-            b.push_back(ToByte(p[2]));
-            b.push_back(ToByte(p[1]));
-            b.push_back(ToByte(p[0]));
-        }
-        for (uint32_t pad = img.width * 3; pad < rowBytes; ++pad) b.push_back(0);
-    }
+    PutRowsBottomUp(b, img, false, rowBytes);
     return WriteFile(path, b);
 }
 
@@ -140,15 +147,7 @@ bool WriteTga(const std::string& path, const Image& img) {
     Put16(b, img.height);
     b.push_back(32);
     b.push_back(8);  // 8 alpha bits, rows from the bottom
-    for (int y = img.height - 1; y >= 0; --y) {
-        for (int x = 0; x < img.width; ++x) {
-            const float* p = img.At(x, y);
-            b.push_back(ToByte(p[2]));
-            b.push_back(ToByte(p[1]));
-            b.push_back(ToByte(p[0]));
-            b.push_back(ToByte(p[3]));
-        }
-    }
+    PutRowsBottomUp(b, img, true, img.width * 4);
     return WriteFile(path, b);
 }
 

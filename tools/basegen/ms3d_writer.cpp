@@ -129,6 +129,20 @@ void AddCylinderZ(Ms3dModelData& m, int group, int capGroup, float cx, float cy,
     }
 }
 
+void AppendTurned(Ms3dModelData& m, const Ms3dModelData& part, Vec3 ax, Vec3 ay, Vec3 az, Vec3 offset,
+                  const std::vector<int>& groups) {
+    auto turn = [&](Vec3 v) { return ax * v.x + ay * v.y + az * v.z; };
+    for (const Ms3dTriangle& tri : part.triangles) {
+        int idx[3];
+        Vec3 ns[3];
+        for (int c = 0; c < 3; ++c) {
+            idx[c] = m.AddVertex(turn(part.vertices[tri.vertices[c]].position) + offset);
+            ns[c] = turn(tri.normals[c]);
+        }
+        m.AddTriangle(groups[tri.group], idx[0], idx[1], idx[2], ns, tri.s, tri.t);
+    }
+}
+
 void Ms3dModelData::PruneEmptyGroups() {
     std::vector<int> remap(groups.size(), -1);
     std::vector<Ms3dGroup> kept;

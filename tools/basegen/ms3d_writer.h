@@ -81,6 +81,11 @@ void AddBox(Ms3dModelData& m, int group, Vec3 lo, Vec3 hi, float tile);
 // mapping (0..1). `capGroup` draws both caps (may equal `group`).
 void AddCylinderZ(Ms3dModelData& m, int group, int capGroup, float cx, float cy, float radius, float z0, float z1,
                   int segments);
+// Copies every triangle of `part` into m, turned so that part's x, y and z
+// axes become ax, ay and az (a rotation: the winding is kept) and moved by
+// `offset`; a triangle of part's group g goes into m's group groups[g].
+void AppendTurned(Ms3dModelData& m, const Ms3dModelData& part, Vec3 ax, Vec3 ay, Vec3 az, Vec3 offset,
+                  const std::vector<int>& groups);
 
 // The file's bytes. Empty when a count exceeds 65535 or a group is too big.
 std::vector<uint8_t> SerializeMs3d(const Ms3dModelData& model);

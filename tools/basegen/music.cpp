@@ -73,6 +73,12 @@ struct Svf {
 
 enum class Voice { Bass, Pad, Pluck, Lead, Bell };
 
+// A held note's loudness at time t: rises at `attack` per second, holds for
+// the note's `seconds`, then dies away at `release` per second.
+float HeldEnvelope(float t, float seconds, float attack, float release) {
+    return std::min(1.0f, t * attack) * (t < seconds ? 1.0f : std::exp(-(t - seconds) * release));
+}
+
 void PlayNote(Mix2& mix, size_t start, float seconds, float midi, float vel, float pan, Voice voice, uint32_t seed) {
     const float hz = MidiHz(midi);
     Noise rnd(seed);
@@ -85,8 +91,7 @@ void PlayNote(Mix2& mix, size_t start, float seconds, float midi, float vel, flo
             float ph = 0;
             for (size_t i = 0; i < len; ++i) {
                 float t = i / kRate;
-                float env = std::min(1.0f, t * 300.0f) * (t < seconds ? 1.0f : std::exp(-(t - seconds) * 60.0f)) *
-                            (0.75f + 0.25f * std::exp(-t * 6.0f));
+                float env = HeldEnvelope(t, seconds, 300.0f, 60.0f) * (0.75f + 0.25f * std::exp(-t * 6.0f));
                 float cut = 250.0f + 1400.0f * std::exp(-t * 14.0f) * vel;
                 ph += 2 * kPi * hz / kRate;
                 float v = f.Run(osc.Next(), cut, 0.7f) * 0.7f + std::sin(ph) * 0.6f;
@@ -135,8 +140,7 @@ void PlayNote(Mix2& mix, size_t start, float seconds, float midi, float vel, flo
             float vib = 0;
             for (size_t i = 0; i < len; ++i) {
                 float t = i / kRate;
-                float env = std::min(1.0f, t * 60.0f) * (t < seconds ? 1.0f : std::exp(-(t - seconds) * 30.0f)) *
-                            (0.8f + 0.2f * std::exp(-t * 4.0f));
+                float env = HeldEnvelope(t, seconds, 60.0f, 30.0f) * (0.8f + 0.2f * std::exp(-t * 4.0f));
                 vib += 2 * kPi * 5.5f / kRate;
                 float depth = std::min(1.0f, t * 2.5f) * 0.004f;
                 a.dt = hz * (1.0f + depth * std::sin(vib)) / kRate;

@@ -1,6 +1,7 @@
 // Sky faces, trees, sprites, title pictures, countdown and glow pictures.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -731,6 +732,18 @@ void MakeCountdown() {
 // ---------------------------------------------------------------------------
 // Glows and small pictures.
 
+// A square picture of side S coloured by colour(r, x, y): r is the pixel's
+// distance from the middle, 1 at the middle of each edge.
+Image RadialPicture(int S, const std::function<Rgb(float, int, int)>& colour) {
+    Image img(S, S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            float dx = (x + 0.5f) / S * 2 - 1, dy = (y + 0.5f) / S * 2 - 1;
+            img.Set(x, y, colour(std::sqrt(dx * dx + dy * dy), x, y));
+        }
+    return img;
+}
+
 void MakeGlows() {
     // 23 checkpoint marker: drawn additively and tinted yellow, as a
     // billboard turned by 45 degrees: a glowing ring with a bright core.
@@ -751,18 +764,10 @@ void MakeGlows() {
         Save(Numbered(23), img);
     }
     // 48 car-light glow.
-    {
-        const int S = 64;
-        Image img(S, S);
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x) {
-                float dx = (x + 0.5f) / S * 2 - 1, dy = (y + 0.5f) / S * 2 - 1;
-                float r = std::sqrt(dx * dx + dy * dy);
-                float v = Clamp01(std::exp(-r * r * 5.0f) - 0.01f);
-                img.Set(x, y, Mix({0, 0, 0}, Hex(0xfff2d0), v));
-            }
-        Save(Numbered(48), img);
-    }
+    Save(Numbered(48), RadialPicture(64, [](float r, int, int) {
+             float v = Clamp01(std::exp(-r * r * 5.0f) - 0.01f);
+             return Mix({0, 0, 0}, Hex(0xfff2d0), v);
+         }));
     // 49: the reflection picture, a soft studio sky over a dark floor. Entry
     // 89, the reflective drawing's other picture, is also the mask of tree
     // type 4 (81 + 2 * 4); the trees keep it, since no car is ever drawn
@@ -779,19 +784,11 @@ void MakeGlows() {
         Save(Numbered(49), img);
     }
     // 10: smoke puff, multiplied over the scene.
-    {
-        const int S = 64;
-        Image img(S, S);
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x) {
-                float dx = (x + 0.5f) / S * 2 - 1, dy = (y + 0.5f) / S * 2 - 1;
-                float r = std::sqrt(dx * dx + dy * dy);
-                float n = Fbm(x * 0.1f, y * 0.1f, 3, 0, 10);
-                float v = 1.0f - 0.45f * Clamp01(1.0f - r) * (0.6f + 0.6f * n);
-                img.Set(x, y, {v, v, v * 0.98f});
-            }
-        Save(Numbered(10), img);
-    }
+    Save(Numbered(10), RadialPicture(64, [](float r, int x, int y) {
+             float n = Fbm(x * 0.1f, y * 0.1f, 3, 0, 10);
+             float v = 1.0f - 0.45f * Clamp01(1.0f - r) * (0.6f + 0.6f * n);
+             return Rgb{v, v, v * 0.98f};
+         }));
     // 28: black for the fades.
     Save(Numbered(28), Image(16, 16, {0, 0, 0}));
 }

@@ -77,16 +77,7 @@ TEST_P(EveryCar, WheelIsRoundAboutZWithItsFaceOutwards) {
     // so the mirrored -z wheel shows its face outwards too.
     EXPECT_GT(b.hi[2], -b.lo[2]);
     // Every face looks away from the wheel's middle.
-    for (const auto& t : w.triangles) {
-        const auto& a = w.vertices[t.v[0]];
-        const auto& p = w.vertices[t.v[1]];
-        const auto& q = w.vertices[t.v[2]];
-        float ux = p[0] - a[0], uy = p[1] - a[1], uz = p[2] - a[2];
-        float vx = q[0] - a[0], vy = q[1] - a[1], vz = q[2] - a[2];
-        float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        float cx = (a[0] + p[0] + q[0]) / 3, cy = (a[1] + p[1] + q[1]) / 3, cz = (a[2] + p[2] + q[2]) / 3 - 0.02f;
-        EXPECT_GT(nx * cx + ny * cy + nz * cz, 0.0f);
-    }
+    for (const auto& t : w.triangles) EXPECT_GT(testgeo::FacingAwayFrom(w, t, {0, 0, 0.02f}), 0.0f);
 }
 
 TEST(Cars, WheelPositionsFollowTheAxleTable) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ inline void ExpectWellFormed(const ParsedMs3d& m, const std::string& what) {
             EXPECT_FALSE(mat.texture.empty()) << "visible group " << grp.name << " untextured";
         }
     }
+}
+
+// How far triangle t faces away from `from`: its winding normal
+// (b - a) x (c - a) dotted with the direction from `from` to its centroid.
+// Positive when the triangle is wound counter-clockwise seen from outside.
+inline float FacingAwayFrom(const ParsedMs3d& m, const ParsedTriangle& t, std::array<float, 3> from) {
+    const auto& a = m.vertices[t.v[0]];
+    const auto& b = m.vertices[t.v[1]];
+    const auto& c = m.vertices[t.v[2]];
+    float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+    float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+    float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    float ox = (a[0] + b[0] + c[0]) / 3 - from[0], oy = (a[1] + b[1] + c[1]) / 3 - from[1],
+          oz = (a[2] + b[2] + c[2]) / 3 - from[2];
+    return nx * ox + ny * oy + nz * oz;
 }
 
 }  // namespace testgeo

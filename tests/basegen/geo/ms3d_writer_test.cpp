@@ -95,21 +95,8 @@ TEST(Ms3dWriter, ShapeHelpersWindFacesOutwards) {
     testgeo::ParsedMs3d p = testgeo::Reparse(m);
     testgeo::ExpectWellFormed(p, "shapes");
     for (size_t i = 0; i < p.triangles.size(); ++i) {
-        const auto& t = p.triangles[i];
-        float cx = 0, cy = 0, cz = 0;
-        for (int k = 0; k < 3; ++k) {
-            cx += p.vertices[t.v[k]][0] / 3;
-            cy += p.vertices[t.v[k]][1] / 3;
-            cz += p.vertices[t.v[k]][2] / 3;
-        }
         // Winding normal against the solid's centre.
-        const auto& a = p.vertices[t.v[0]];
-        const auto& b = p.vertices[t.v[1]];
-        const auto& d = p.vertices[t.v[2]];
-        float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-        float vx = d[0] - a[0], vy = d[1] - a[1], vz = d[2] - a[2];
-        float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        float ox = cx - (i < 12 ? 0.0f : 5.0f), oy = cy, oz = cz - (i < 12 ? 0.0f : 0.025f);
-        EXPECT_GT(nx * ox + ny * oy + nz * oz, 0.0f) << "triangle " << i;
+        std::array<float, 3> centre = i < 12 ? std::array<float, 3>{0, 0, 0} : std::array<float, 3>{5, 0, 0.025f};
+        EXPECT_GT(testgeo::FacingAwayFrom(p, p.triangles[i], centre), 0.0f) << "triangle " << i;
     }
 }

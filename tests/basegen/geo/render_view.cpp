@@ -262,43 +262,10 @@ Xf RotateY(float deg) {
     return f;
 }
 
-void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, const Xf& xf);
-
-void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 offset, bool hideInvisible) {
-    if (!hideInvisible) {
-        DrawModelXf(img, cam, m, Translate(offset.x, offset.y, offset.z));
-        return;
-    }
-    V3 sun = Nrm({0.4f, 0.8f, 0.3f});
-    for (const auto& g : m.groups) {
-        if (g.material < 0) continue;
-        const auto& mat = m.materials[size_t(g.material)];
-        if (hideInvisible && !(mat.transparency > 0.1f)) continue;
-        float base[3];
-        ColourOf(mat.texture, base);
-        const Texture* tex = TextureFor(mat.texture);
-        if (tex) base[0] = base[1] = base[2] = 1.0f;
-        for (uint16_t ti : g.triangles) {
-            const auto& t = m.triangles[ti];
-            V3 p[3];
-            for (int k = 0; k < 3; ++k) {
-                const auto& v = m.vertices[t.v[k]];
-                p[k] = {v[0] + offset.x, v[1] + offset.y, v[2] + offset.z};
-            }
-            V3 n = Nrm(Crs(Sub(p[1], p[0]), Sub(p[2], p[0])));
-            if (!cam.ortho) {
-                V3 toEye = Sub(cam.eye, p[0]);
-                if (Dt(n, toEye) < 0) n = {-n.x, -n.y, -n.z};  // two-sided shading
-            }
-            float light = 0.45f + 0.6f * std::max(0.0f, Dt(n, sun));
-            float col[3] = {base[0] * light, base[1] * light, base[2] * light};
-            TexCorner uv[3] = {{t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}};
-            DrawClipped(img, cam, p, uv, col, tex);
-        }
-    }
-}
-
-void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, const Xf& xf) {
+// Draws the visible groups of m moved by xf. Back faces are culled as the
+// game does, or, `twoSided`, lit from the viewer's side instead (the ground
+// seen from any height).
+void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, const Xf& xf, bool twoSided = false) {
     V3 sun = Nrm({0.4f, 0.8f, 0.3f});
     for (const auto& g : m.groups) {
         if (g.material < 0) continue;
@@ -316,14 +283,24 @@ void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, co
                 p[k] = xf.Apply({v[0], v[1], v[2]});
             }
             V3 n = Nrm(Crs(Sub(p[1], p[0]), Sub(p[2], p[0])));
-            V3 toEye = Sub(cam.eye, p[0]);
-            if (Dt(n, toEye) < 0) continue;  // back faces culled, as the game does
-            float light = 0.55f + 0.5f * std::max(0.0f, Dt(n, sun));
+            bool back = Dt(n, Sub(cam.eye, p[0])) < 0;
+            float light;
+            if (twoSided) {
+                if (back && !cam.ortho) n = {-n.x, -n.y, -n.z};
+                light = 0.45f + 0.6f * std::max(0.0f, Dt(n, sun));
+            } else {
+                if (back) continue;
+                light = 0.55f + 0.5f * std::max(0.0f, Dt(n, sun));
+            }
             float col[3] = {base[0] * light, base[1] * light, base[2] * light};
             TexCorner uv[3] = {{t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}};
             DrawClipped(img, cam, p, uv, col, tex);
         }
     }
+}
+
+void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 offset, bool twoSided) {
+    DrawModelXf(img, cam, m, Translate(offset.x, offset.y, offset.z), twoSided);
 }
 
 void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {

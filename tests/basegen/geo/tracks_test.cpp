@@ -96,6 +96,14 @@ const Built& Track(int n) {
     return *slot;
 }
 
+// Calls f(a, b, d) for every point a of the closed centre line c, with b
+// and d the points `step` and 2 * `step` further round it.
+template <class F>
+void ForEachSpacedTriple(const std::vector<Vec3>& c, size_t step, F f) {
+    const size_t N = c.size();
+    for (size_t i = 0; i < N; ++i) f(c[i], c[(i + step) % N], c[(i + 2 * step) % N]);
+}
+
 class EveryTrack : public ::testing::TestWithParam<int> {};
 
 }  // namespace
@@ -260,14 +268,11 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
     // Bend radius from points 12 apart along the centre line.
     size_t N = c.size();
     float minR = 1e9f;
-    for (size_t i = 0; i < N; ++i) {
-        const Vec3& a = c[i];
-        const Vec3& b = c[(i + 12) % N];
-        const Vec3& d = c[(i + 24) % N];
+    ForEachSpacedTriple(c, 12, [&](const Vec3& a, const Vec3& b, const Vec3& d) {
         float ab = std::hypot(b.x - a.x, b.z - a.z), bd = std::hypot(d.x - b.x, d.z - b.z), ad = std::hypot(d.x - a.x, d.z - a.z);
         float cross = std::fabs((b.x - a.x) * (d.z - a.z) - (b.z - a.z) * (d.x - a.x));
         if (cross > 1e-3f) minR = std::min(minR, ab * bd * ad / (2 * cross));
-    }
+    });
     EXPECT_GE(minR, kMinBendRadius * 0.98f);
     // Distinct parts of the course stay well apart.
     for (size_t i = 0; i < N; i += 5)
@@ -335,15 +340,11 @@ TEST_P(EveryTrack, RoadCrestsAndDipsAreGentle) {
     // wheels: the gradient may change only slowly along the road.
     const Built& t = Track(GetParam());
     const auto& c = t.build.centre;
-    size_t N = c.size();
     float worst = 0;
-    for (size_t i = 0; i < N; ++i) {
-        const Vec3& a = c[i];
-        const Vec3& b = c[(i + 6) % N];
-        const Vec3& d = c[(i + 12) % N];
+    ForEachSpacedTriple(c, 6, [&](const Vec3& a, const Vec3& b, const Vec3& d) {
         float g1 = (b.y - a.y) / std::hypot(b.x - a.x, b.z - a.z), g2 = (d.y - b.y) / std::hypot(d.x - b.x, d.z - b.z);
         worst = std::max(worst, std::fabs(g2 - g1));
-    }
+    });
     EXPECT_LT(worst, 0.03f);
 }
 
