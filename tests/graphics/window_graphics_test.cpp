@@ -347,6 +347,49 @@ TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
     }
 }
 
+TEST_F(WindowGraphics, RaceAndMenuFramesSetTheirLightAndViewAndEndLit) {
+    WriteSprites();
+    WriteScreenPictures();
+    PlatSetClockHook(DrivenClock);
+    ASSERT_TRUE(InitGraphics());
+    g_loading = false;
+    g_showFps = false;
+    g_windowWidth = 800;
+    g_windowHeight = 600;
+    const struct {
+        int screen;
+        float light[4];
+        double fieldOfView;  // degrees
+        float fogDensity;    // the race frame clears it after the sky
+    } frames[] = {
+        {ScreenRace, {200, 600, 0, 1}, 80.0, 0.0f},
+        {ScreenMainMenu, {0, 0, 0, 1}, 35.0, 0.01f},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.screen);
+        glFogf(GL_FOG_DENSITY, 0.01f);
+        glDisable(GL_LIGHTING);
+        g_gameScreen = f.screen;
+        g_now += 200000;
+        ASSERT_TRUE(RenderFrame());
+        GLfloat v[4];
+        glGetLightfv(GL_LIGHT1, GL_POSITION, v);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(v[k], f.light[k]) << k;
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        EXPECT_NEAR(projection[5], 1.0 / std::tan(f.fieldOfView * M_PI / 360.0), 1e-4);
+        EXPECT_FLOAT_EQ(GetFloat(GL_FOG_DENSITY), f.fogDensity);
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_FOG));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    }
+    g_gameScreen = ScreenMainMenu;
+    for (TgaTexture& t : g_tgaTextures) {
+        delete[] t.pixels;
+        t = TgaTexture{};
+    }
+}
+
 // ---- Through the game window ------------------------------------------------
 
 namespace {
