@@ -315,14 +315,36 @@ void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
         }
 }
 
+testgeo::ParsedMs3d LoadModelFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return testgeo::ParseMs3d(b);
+}
+
+void Fill(Image& img, uint8_t r, uint8_t g, uint8_t b) {
+    for (size_t i = 0; i < img.rgb.size(); i += 3) {
+        img.rgb[i] = r;
+        img.rgb[i + 1] = g;
+        img.rgb[i + 2] = b;
+    }
+}
+
+// Car type `type`'s body in the frame `at` and its four wheels placed as
+// the game places them, `wheelY` below the body's origin; the -z wheels are
+// the same model turned 180 degrees about x.
+void DrawCar(Image& img, const Camera& cam, const testgeo::ParsedMs3d& body, const testgeo::ParsedMs3d& wheel, int type,
+             const Xf& at, float wheelY) {
+    DrawModelXf(img, cam, body, at);
+    for (float x : {basegen::geo::FrontWheelX(type), basegen::geo::RearWheelX(type)}) {
+        DrawModelXf(img, cam, wheel, at.Then(Translate(x, wheelY, 0.95f)));
+        DrawModelXf(img, cam, wheel, at.Then(Translate(x, wheelY, -0.95f)).Then(RotateX(-180)));
+    }
+}
+
 void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
     basegen::geo::TrackBuild t = basegen::geo::BuildTrack(n);
     testgeo::ParsedMs3d map = testgeo::ParseMs3d(basegen::geo::SerializeMs3d(t.map));
-    for (size_t i = 0; i < img.rgb.size(); i += 3) {
-        img.rgb[i] = 150;
-        img.rgb[i + 1] = 190;
-        img.rgb[i + 2] = 235;
-    }
+    Fill(img, 150, 190, 235);
     Camera cam{};
     basegen::geo::Vec3 P = basegen::geo::TrackStartPosition(n);
     if (mode == "top") {
@@ -357,19 +379,9 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
         // types 1 to 4, with their wheels as the game places them.
         for (int car = 0; car < 4; ++car) {
             std::string dir = g_runDir + "/base/cars/" + std::to_string(car + 1) + "/";
-            auto load = [](const std::string& path) {
-                std::ifstream f(path, std::ios::binary);
-                std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-                return testgeo::ParseMs3d(b);
-            };
-            testgeo::ParsedMs3d body = load(dir + "car.ms3d"), wheel = load(dir + "wheel.ms3d");
+            testgeo::ParsedMs3d body = LoadModelFile(dir + "car.ms3d"), wheel = LoadModelFile(dir + "wheel.ms3d");
             if (!body.error.empty() || !wheel.error.empty()) continue;
-            Xf at = Translate(P.x, P.y - 0.12f, P.z + 4.5f * car);
-            DrawModelXf(img, cam, body, at);
-            for (float x : {basegen::geo::FrontWheelX(car + 1), basegen::geo::RearWheelX(car + 1)}) {
-                DrawModelXf(img, cam, wheel, at.Then(Translate(x, 0.45f - 0.88f, 0.95f)));
-                DrawModelXf(img, cam, wheel, at.Then(Translate(x, 0.45f - 0.88f, -0.95f)).Then(RotateX(-180)));
-            }
+            DrawCar(img, cam, body, wheel, car + 1, Translate(P.x, P.y - 0.12f, P.z + 4.5f * car), 0.45f - 0.88f);
         }
     }
     float tree[3] = {0.05f, 0.25f, 0.05f}, wp[3] = {1, 0.1f, 0.1f}, start[3] = {1, 1, 0};
@@ -477,21 +489,11 @@ int main(int argc, char** argv) {
         // placed as the game places them at rest.
         g_runDir = argv[2];
         std::string dir = std::string(argv[2]) + "/base/cars/" + argv[3] + "/";
-        auto load = [](const std::string& path) {
-            std::ifstream f(path, std::ios::binary);
-            std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            return testgeo::ParseMs3d(b);
-        };
-        testgeo::ParsedMs3d body = load(dir + "car.ms3d"), wheel = load(dir + "wheel.ms3d");
+        testgeo::ParsedMs3d body = LoadModelFile(dir + "car.ms3d"), wheel = LoadModelFile(dir + "wheel.ms3d");
         int type = std::atoi(argv[3]);
-        float fx = basegen::geo::FrontWheelX(type), rx = basegen::geo::RearWheelX(type);
         float yaw = argc >= 6 ? float(std::atof(argv[5])) * 3.14159265f / 180 : 0.6f;
         Image img(800, 600);
-        for (size_t i = 0; i < img.rgb.size(); i += 3) {
-            img.rgb[i] = 170;
-            img.rgb[i + 1] = 185;
-            img.rgb[i + 2] = 200;
-        }
+        Fill(img, 170, 185, 200);
         Camera cam{};
         float dist = 11;
         cam.eye = {std::cos(yaw) * dist, 4.0f, std::sin(yaw) * dist};
@@ -499,42 +501,21 @@ int main(int argc, char** argv) {
         cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
         cam.up = Crs(cam.right, cam.fwd);
         cam.focal = 900;
-        DrawModel(img, cam, body, {0, 0, 0}, false);
-        for (float x : {fx, rx})
-            for (int side = 0; side < 2; ++side) {
-                testgeo::ParsedMs3d w = wheel;
-                if (side) {  // the -z wheel: turned 180 degrees about x
-                    for (auto& v : w.vertices) {
-                        v[1] = -v[1];
-                        v[2] = -v[2];
-                    }
-                }
-                DrawModel(img, cam, w, {x, -0.43f, side ? -0.95f : 0.95f}, false);
-            }
-        // Ground line under the wheels.
+        DrawCar(img, cam, body, wheel, type, Translate(0, 0, 0), -0.43f);
         WritePng(argv[4], img);
         return 0;
     }
     if (what == "garage" && argc >= 5) {
         // render_view garage runDir K out.png [phase]: the menu backdrop with car type K.
         g_runDir = argv[2];
-        auto load = [](const std::string& path) {
-            std::ifstream f(path, std::ios::binary);
-            std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            return testgeo::ParseMs3d(b);
-        };
         std::string run = argv[2];
         int type = std::atoi(argv[3]);
         std::string dir = run + "/base/cars/" + argv[3] + "/";
-        testgeo::ParsedMs3d garage = load(run + "/base/garage/garage.ms3d"), body = load(dir + "car.ms3d"),
-                            wheel = load(dir + "wheel.ms3d");
+        testgeo::ParsedMs3d garage = LoadModelFile(run + "/base/garage/garage.ms3d"),
+                            body = LoadModelFile(dir + "car.ms3d"), wheel = LoadModelFile(dir + "wheel.ms3d");
         float p = argc >= 6 ? float(std::atof(argv[5])) : 40.0f;
         Image img(800, 600);
-        for (size_t i = 0; i < img.rgb.size(); i += 3) {
-            img.rgb[i] = 120;
-            img.rgb[i + 1] = 170;
-            img.rgb[i + 2] = 230;
-        }
+        Fill(img, 120, 170, 230);
         Camera cam{};
         cam.eye = {0, 0, 0};
         cam.fwd = {0, 0, -1};
@@ -545,32 +526,17 @@ int main(int argc, char** argv) {
                       .Then(RotateX(10 + 5 * std::sin(0.017f * p)))
                       .Then(RotateY(-30 - 40 * std::sin(0.01f * p)));
         DrawModelXf(img, cam, garage, view.Then(Translate(0, -0.25f, 0)));
-        DrawModelXf(img, cam, body, view);
-        float fx = basegen::geo::FrontWheelX(type), rx = basegen::geo::RearWheelX(type);
-        for (float x : {fx, rx}) {
-            DrawModelXf(img, cam, wheel, view.Then(Translate(x, -0.45f, 0.95f)));
-            DrawModelXf(img, cam, wheel, view.Then(Translate(x, -0.45f, -0.95f)).Then(RotateX(-180)));
-        }
+        DrawCar(img, cam, body, wheel, type, view, -0.45f);
         WritePng(argv[4], img);
         return 0;
     }
     if (what == "model") {
-        std::ifstream f(argv[2], std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        testgeo::ParsedMs3d m = testgeo::ParseMs3d(bytes);
+        testgeo::ParsedMs3d m = LoadModelFile(argv[2]);
         std::vector<testgeo::ParsedMs3d> extra;
-        for (int i = 5; i < argc; ++i) {
-            std::ifstream g(argv[i], std::ios::binary);
-            std::vector<uint8_t> b((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
-            extra.push_back(testgeo::ParseMs3d(b));
-        }
+        for (int i = 5; i < argc; ++i) extra.push_back(LoadModelFile(argv[i]));
         float yaw = argc >= 5 ? float(std::atof(argv[4])) * 3.14159265f / 180 : 0.6f;
         Image img(800, 600);
-        for (size_t i = 0; i < img.rgb.size(); i += 3) {
-            img.rgb[i] = 170;
-            img.rgb[i + 1] = 185;
-            img.rgb[i + 2] = 200;
-        }
+        Fill(img, 170, 185, 200);
         float r0 = 1e9f, r1 = -1e9f;
         for (const auto& v : m.vertices) {
             r0 = std::min({r0, v[0], v[1], v[2]});
