@@ -2,8 +2,12 @@
 // the race hotkeys and their latch, window re-creation and the exit sequence.
 #include "shell_test_support.h"
 
+#include "shell/audio_device.h"
 #include "shell/frame.h"
+#include "shell/game_sounds.h"
+#include "tests/audio/audio_files.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 
 #include <string>
@@ -106,7 +110,7 @@ TEST_F(GameLoop, ClosingRunsTheExitSequenceInOrder) {
     EXPECT_TRUE(audioClosed);
     EXPECT_TRUE(menuWritten);
     EXPECT_TRUE(careerWritten);
-    ASSERT_GE(callsBeforeDestroy.size(), 2u);
+    ASSERT_GE(callsBeforeDestroy.size(), 3u);
     EXPECT_EQ(callsBeforeDestroy[callsBeforeDestroy.size() - 3], "ReleaseCurrent");
     EXPECT_EQ(callsBeforeDestroy[callsBeforeDestroy.size() - 2], "DeleteContext");
     EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes({0, 16, 16, 0, 1, 3}));
@@ -265,6 +269,34 @@ TEST_F(GameLoop, RaceHotkeysActOncePerPressThroughTheLatch) {
     RunTurns("Esc does nothing after the finish",
              {{"E", R, false, true, 0, false, R}});
     RunTurns("Nothing acts in a menu", {{"CF_E", M, false, false, 0, false, M}});
+}
+
+TEST_F(GameLoop, EscStopsTheRaceMusicAndPausesUnlessTheRaceIsOver) {
+    OpenAudioDevice();
+    ASSERT_TRUE(WriteWav("race.wav", WavSpec{}));
+    Sound& music = g_raceMusic[2];
+    ASSERT_TRUE(music.Open("race.wav", true, false));
+    g_raceMusicIndex = 2;
+    auto playing = [&music] {
+        ALint state = 0;
+        alGetSourcei(music.sourceId, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    };
+    music.Play();
+    g_gameScreen = ScreenRace;
+    g_keys[PLAT_VK_ESCAPE] = true;
+    g_raceFinished = true;
+    PollRaceHotkeys();
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(g_gameScreen, ScreenRace);
+    g_raceFinished = false;
+    PollRaceHotkeys();
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(g_gameScreen, ScreenPause);
+    EXPECT_FALSE(g_hotkeyLatch);  // Esc neither needs nor sets the latch
+    music.Release();
+    g_raceMusicIndex = 0;
+    CloseAudioDevice();
 }
 
 TEST_F(GameLoop, TheLatchIsHeldByAnyOfTheThirteenKeys) {

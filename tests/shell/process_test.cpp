@@ -45,6 +45,24 @@ std::string GeneratedContent() {
     return ready.string();
 }
 
+// Starts a program (looked up in PATH unless given with a path) with its
+// arguments and the environment entries, its stderr going to the file;
+// its process id, or -1.
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, const char* stderrFile) {
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
 class GameProcess : public ShellTest {
 protected:
     // Puts the generated content (all but the two settings files) into the
@@ -73,18 +91,7 @@ protected:
             }
             if (!replaced) env.push_back(entry);
         }
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string binary = TARNVELO_BINARY;
-        char* argv[] = {binary.data(), nullptr};
-        pid_t pid = -1;
-        int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        return Spawn({TARNVELO_BINARY}, env, "stderr.txt");
     }
     // Waits up to `seconds` for the process; its exit status, or -1000 when
     // it did not end (it is killed then).
@@ -133,22 +140,16 @@ TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
 int StartDisplay(pid_t* server) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "xvfb.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int rc = posix_spawnp(server, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    env, "xvfb.log");
     close(fds[1]);
     std::string number;
     char c = 0;
-    while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (*server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    return rc == 0 && !number.empty() ? std::stoi(number) : -1;
+    return *server > 0 && !number.empty() ? std::stoi(number) : -1;
 }
 
 TEST_F(GameProcess, LosingTheDisplayWritesBothFilesAndExitsWithZero) {

@@ -29,6 +29,19 @@ protected:
         ShellTest::TearDown();
         PlatSetMessageBoxHook(nullptr);
     }
+    // The game window's client size as "WxH".
+    static std::string ClientSize() {
+        int w = 0, h = 0;
+        PlatGetClientSize(g_hWnd, &w, &h);
+        return std::to_string(w) + "x" + std::to_string(h);
+    }
+    // The current context has at least these depth bits and a stencil buffer.
+    static void ExpectBuffers(int depthBits) {
+        int depth = 0, stencil = 0;
+        PlatGetContextBits(&depth, &stencil);
+        EXPECT_GE(depth, depthBits);
+        EXPECT_GE(stencil, 1);
+    }
     // The current projection matrix (column-major).
     static std::vector<float> Projection() {
         std::vector<float> m(16);
@@ -40,14 +53,8 @@ protected:
 TEST_F(GameWindowGl, AWindowedGameHasTheAskedClientSizeBuffersAndTitle) {
     g_depthBits = 24;
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, false));
-    int w = 0, h = 0;
-    PlatGetClientSize(g_hWnd, &w, &h);
-    EXPECT_EQ(w, 800);
-    EXPECT_EQ(h, 600);
-    int depth = 0, stencil = 0;
-    PlatGetContextBits(&depth, &stencil);
-    EXPECT_GE(depth, g_depthBits);
-    EXPECT_GE(stencil, 1);
+    EXPECT_EQ(ClientSize(), "800x600");
+    ExpectBuffers(g_depthBits);
     EXPECT_STREQ(PlatGetWindowTitle(g_hWnd), "Tarnvelo");
     EXPECT_TRUE(g_boxes.empty());
 }
@@ -58,13 +65,8 @@ TEST_F(GameWindowGl, TheWindowCanBeDestroyedAndMadeAgainWithOtherSettings) {
     EXPECT_EQ(g_hWnd, nullptr);
     g_depthBits = 16;
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 640, 480, 16, false));
-    int w = 0, h = 0, depth = 0, stencil = 0;
-    PlatGetClientSize(g_hWnd, &w, &h);
-    PlatGetContextBits(&depth, &stencil);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
-    EXPECT_GE(depth, 16);
-    EXPECT_GE(stencil, 1);
+    EXPECT_EQ(ClientSize(), "640x480");
+    ExpectBuffers(16);
     EXPECT_TRUE(g_boxes.empty());
 }
 
@@ -78,10 +80,7 @@ TEST_F(GameWindowGl, AFullScreenModeTheScreenLacksAsksAndYesGivesAWindow) {
     EXPECT_EQ(g_boxes[0].caption, "Quorv GL");
     EXPECT_EQ(g_boxes[0].flags, PLAT_MB_YESNO | PLAT_MB_ICONEXCLAMATION);
     EXPECT_FALSE(g_fullscreen);
-    int w = 0, h = 0;
-    PlatGetClientSize(g_hWnd, &w, &h);
-    EXPECT_EQ(w, 800);
-    EXPECT_EQ(h, 600);
+    EXPECT_EQ(ClientSize(), "800x600");
 }
 
 TEST_F(GameWindowGl, AFullScreenModeTheScreenLacksAnsweredNoFails) {
@@ -99,10 +98,7 @@ TEST_F(GameWindowGl, AFullScreenModeTheScreenHasNeedsNoQuestion) {
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 1024, 768, 32, true));
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_TRUE(g_fullscreen);
-    int w = 0, h = 0;
-    PlatGetClientSize(g_hWnd, &w, &h);
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 768);
+    EXPECT_EQ(ClientSize(), "1024x768");
 }
 
 TEST_F(GameWindowGl, TheProjectionFollowsTheScreenAndSurvivesAZeroHeight) {
