@@ -7,16 +7,30 @@
 
 #include "core_test_util.h"
 
-// Every heap allocation of this test program is counted, so that a test can
-// show that stepping allocates nothing at all.
+// Every heap allocation of this test program is counted (plain, array and
+// nothrow forms alike), so that a test can show that stepping allocates
+// nothing at all.
 static std::atomic<long> g_heapAllocations{0};
-void* operator new(size_t size) {
+static void* CountedAlloc(size_t size) noexcept {
     ++g_heapAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    return std::malloc(size ? size : 1);
+}
+void* operator new(size_t size) {
+    if (void* p = CountedAlloc(size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](size_t size) {
+    if (void* p = CountedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
