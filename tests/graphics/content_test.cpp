@@ -58,8 +58,5 @@ TEST(GeneratedContent, EveryPictureAndModelLoads) {
     }
     ReleaseWindowModels();
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
-    for (TgaTexture& t : g_tgaTextures) {
-        delete[] t.pixels;
-        t = TgaTexture{};
-    }
+    testsupport::ReleaseSprites();
 }

@@ -2,6 +2,7 @@
 // duration of a test, and a recorder of message boxes.
 #pragma once
 
+#include "graphics/textures.h"
 #include "platform/platform.h"
 
 #include <climits>
@@ -72,5 +73,14 @@ public:
     ~BoxRecorder() { PlatSetMessageBoxHook(nullptr); }
     const std::vector<Box>& boxes() const { return RecordedBoxes(); }
 };
+
+// Frees the pixels that the sprite slots keep after InitGraphics and empties
+// the slots.
+inline void ReleaseSprites() {
+    for (TgaTexture& t : g_tgaTextures) {
+        delete[] t.pixels;
+        t = TgaTexture{};
+    }
+}
 
 }  // namespace testsupport

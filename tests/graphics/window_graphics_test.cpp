@@ -69,6 +69,17 @@ protected:
         DeleteFont();
         DeleteFont2();
         PlatSetClockHook(nullptr);
+        testsupport::ReleaseSprites();
+    }
+    // A new window past its loading sequence, its frame clock driven by g_now.
+    void StartFrames() {
+        WriteSprites();
+        WriteScreenPictures();
+        PlatSetClockHook(DrivenClock);
+        ASSERT_TRUE(InitGraphics());
+        g_loading = false;
+        g_windowWidth = 800;
+        g_windowHeight = 600;
     }
     ScratchFolder folder;
     GlWindow gl;
@@ -203,10 +214,6 @@ TEST_F(WindowGraphics, InitialisationSetsTheFixedStateReadBackFromGl) {
         EXPECT_GE(drop.position[1], -30);
         EXPECT_LE(drop.position[1], 29);
     }
-    for (TgaTexture& t : g_tgaTextures) {
-        delete[] t.pixels;
-        t = TgaTexture{};
-    }
 }
 
 TEST_F(WindowGraphics, AMissingSpriteStopsInitialisationBeforeTheGlState) {
@@ -220,10 +227,6 @@ TEST_F(WindowGraphics, AMissingSpriteStopsInitialisationBeforeTheGlState) {
     // Sprites 0..3 loaded; 5..12 were not tried.
     EXPECT_NE(g_tgaTextures[3].pixels, nullptr);
     for (int s = 4; s < kTgaSpriteCount; ++s) EXPECT_EQ(g_tgaTextures[s].pixels, nullptr) << s;
-    for (TgaTexture& t : g_tgaTextures) {
-        delete[] t.pixels;
-        t = TgaTexture{};
-    }
 }
 
 TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
@@ -316,21 +319,11 @@ TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
     ReleaseWindowModels();
     EXPECT_EQ(g_garageModel, nullptr);
     EXPECT_EQ(g_carModels[0][kCarBody], nullptr);
-    for (TgaTexture& t : g_tgaTextures) {
-        delete[] t.pixels;
-        t = TgaTexture{};
-    }
 }
 
 TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
-    WriteSprites();
-    WriteScreenPictures();
-    PlatSetClockHook(DrivenClock);
-    ASSERT_TRUE(InitGraphics());
-    g_loading = false;
+    ASSERT_NO_FATAL_FAILURE(StartFrames());
     g_showFps = true;
-    g_windowWidth = 800;
-    g_windowHeight = 600;
     for (int screen : {int(ScreenMainMenu), int(ScreenRace)}) {
         g_gameScreen = screen;
         g_now += 200000;
@@ -341,21 +334,11 @@ TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
     }
     g_showFps = false;
     g_gameScreen = ScreenMainMenu;
-    for (TgaTexture& t : g_tgaTextures) {
-        delete[] t.pixels;
-        t = TgaTexture{};
-    }
 }
 
 TEST_F(WindowGraphics, RaceAndMenuFramesSetTheirLightAndViewAndEndLit) {
-    WriteSprites();
-    WriteScreenPictures();
-    PlatSetClockHook(DrivenClock);
-    ASSERT_TRUE(InitGraphics());
-    g_loading = false;
+    ASSERT_NO_FATAL_FAILURE(StartFrames());
     g_showFps = false;
-    g_windowWidth = 800;
-    g_windowHeight = 600;
     const struct {
         int screen;
         float light[4];
@@ -384,10 +367,6 @@ TEST_F(WindowGraphics, RaceAndMenuFramesSetTheirLightAndViewAndEndLit) {
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     }
     g_gameScreen = ScreenMainMenu;
-    for (TgaTexture& t : g_tgaTextures) {
-        delete[] t.pixels;
-        t = TgaTexture{};
-    }
 }
 
 // ---- Through the game window ------------------------------------------------
@@ -416,10 +395,7 @@ protected:
     }
     void TearDown() override {
         DestroyGameWindow();
-        for (TgaTexture& t : g_tgaTextures) {
-            delete[] t.pixels;
-            t = TgaTexture{};
-        }
+        testsupport::ReleaseSprites();
     }
     ScratchFolder folder;
     testsupport::BoxRecorder boxes;
