@@ -108,6 +108,22 @@ protected:
         waitpid(pid, &status, 0);
         return -1000;
     }
+    // Waits up to `seconds` for the window of the game's process on the
+    // display, then a little longer so that the game is in its loop; false
+    // when none came.
+    static bool WaitForGameWindow(pid_t pid, const std::string& display, double seconds) {
+        const std::string command = "DISPLAY='" + display + "' xdotool search --all --pid " + std::to_string(pid) +
+                                    " --name '^Tarnvelo$' > /dev/null 2>&1";
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (std::system(command.c_str()) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
 };
 
 TEST_F(GameProcess, WithoutAnAudioDeviceTheGameSaysSoAndExitsWithMinusOne) {
@@ -128,8 +144,8 @@ TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
     WriteBytes("base/menu.inf", IntBytes(settings));
     pid_t pid = Start({"ALSOFT_DRIVERS=null"});
     ASSERT_GT(pid, 0);
-    // Give the game time to open its window and enter the loop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const char* display = std::getenv("DISPLAY");
+    EXPECT_TRUE(WaitForGameWindow(pid, display ? display : "", 30));
     kill(pid, SIGTERM);  // arrives as a close request
     EXPECT_EQ(Wait(pid, 30), 0);
     EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes(settings));
@@ -162,7 +178,7 @@ TEST_F(GameProcess, LosingTheDisplayWritesBothFilesAndExitsWithZero) {
     pid_t pid = Start({"ALSOFT_DRIVERS=null", "DISPLAY=:" + std::to_string(display)});
     if (pid <= 0) kill(server, SIGTERM);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(WaitForGameWindow(pid, ":" + std::to_string(display), 30));
     kill(server, SIGTERM);
     Wait(server, 30);
     EXPECT_EQ(Wait(pid, 30), 0);
