@@ -125,7 +125,19 @@ void TBodyBase::UpdateBoundingInfo() {
     boundingCentre = bounding.localTransform.pos;
 }
 
-static void UnlinkJointNode(TBodyBase* body, TJointNode* node) {
+void AppendJointNode(TBodyBase* body, TJointNode* node)
+{
+    node->next = nullptr;
+    node->prev = body->jointTail;
+    if (body->jointTail)
+        body->jointTail->next = node;
+    else
+        body->jointHead = node;
+    body->jointTail = node;
+    ++body->jointCount;
+}
+
+void UnlinkJointNode(TBodyBase* body, TJointNode* node) {
     if (!body) return;
     if (node->prev) node->prev->next = node->next;
     else if (body->jointHead == node) body->jointHead = node->next;

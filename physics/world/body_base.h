@@ -91,6 +91,12 @@ struct TBodyBase {
     void ComputeAABB(const neTransform& bodyToWorld);
 };
 
+// Adds a joint's node at the end of the body's joint list.
+void AppendJointNode(TBodyBase* body, TJointNode* node);
+// Takes a joint's node off the body's joint list; a node that is not on the
+// list (or a null body) is left alone.
+void UnlinkJointNode(TBodyBase* body, TJointNode* node);
+
 // A world list of bodies of one record type, chained through the records'
 // own next/prev links.
 template <class T>

@@ -31,36 +31,6 @@ bool Noticeable(const neV3& v)
     return !(std::fabs(v.x) < kWakeThreshold && std::fabs(v.y) < kWakeThreshold && std::fabs(v.z) < kWakeThreshold);
 }
 
-void AppendJointNode(TBodyBase* body, TJointNode* node)
-{
-    node->next = nullptr;
-    node->prev = body->jointTail;
-    if (body->jointTail)
-        body->jointTail->next = node;
-    else
-        body->jointHead = node;
-    body->jointTail = node;
-    ++body->jointCount;
-}
-
-void UnlinkJointNode(TBodyBase* body, TJointNode* node)
-{
-    if (!body)
-        return;
-    if (node->prev)
-        node->prev->next = node->next;
-    else if (body->jointHead == node)
-        body->jointHead = node->next;
-    else
-        return;  // not on this body's list
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        body->jointTail = node->prev;
-    node->next = node->prev = nullptr;
-    --body->jointCount;
-}
-
 neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b)
 {
     if (!a || !b)
