@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -145,6 +146,28 @@ TEST_P(EveryTrack, GroundIsOneWatertightSurface) {
                                   std::hypot(a[0] - c[0], a[2] - c[2])});
         EXPECT_GT(area2 / longest, 0.02f) << "sliver triangle " << i;
     }
+    // The invisible wall stands on every edge of the rim, so no car leaves
+    // the ground through a gap: each rim edge lies along the foot of a wall
+    // triangle whose third corner is high above it.
+    using Point = std::array<float, 3>;
+    std::vector<std::pair<Point, Point>> wallFeet;
+    for (uint16_t i : t.map.groups[size_t(t.build.wallGroup)].triangles) {
+        const auto& tri = t.map.triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            const Point &a = t.map.vertices[tri.v[k]], &b = t.map.vertices[tri.v[(k + 1) % 3]],
+                        &c = t.map.vertices[tri.v[(k + 2) % 3]];
+            if (c[1] > std::max(a[1], b[1]) + 30) wallFeet.push_back({a, b});
+        }
+    }
+    auto onFoot = [](const std::pair<Point, Point>& foot, const Point& p) {
+        const Point &a = foot.first, &b = foot.second;
+        float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+        float len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+        float u = (ab[0] * ap[0] + ab[1] * ap[1] + ab[2] * ap[2]) / len2;
+        if (u < -1e-4f || u > 1 + 1e-4f) return false;
+        float off = std::hypot(ap[0] - u * ab[0], ap[1] - u * ab[1], ap[2] - u * ab[2]);
+        return off < 0.01f;
+    };
     int rimEdges = 0;
     for (const auto& [edge, count] : uses) {
         EXPECT_LE(count, 2);
@@ -154,6 +177,9 @@ TEST_P(EveryTrack, GroundIsOneWatertightSurface) {
         bool rim = (a[0] == x0 && b[0] == x0) || (a[0] == x1 && b[0] == x1) || (a[2] == z0 && b[2] == z0) ||
                    (a[2] == z1 && b[2] == z1);
         EXPECT_TRUE(rim) << "open edge at " << a[0] << " " << a[2] << " - " << b[0] << " " << b[2];
+        bool walled = std::any_of(wallFeet.begin(), wallFeet.end(),
+                                  [&](const auto& foot) { return onFoot(foot, a) && onFoot(foot, b); });
+        EXPECT_TRUE(walled) << "no wall on the rim at " << a[0] << " " << a[2] << " - " << b[0] << " " << b[2];
         ++rimEdges;
     }
     EXPECT_GT(rimEdges, 0);
