@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config
-          libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+          libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
           libopenal-dev libalut-dev libvorbis-dev libogg-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
