@@ -1,14 +1,19 @@
-// The generated pictures and effects through the game's own readers: the
-// BMP reader behind LoadBmp, the TGA reader LoadTga and freealut's WAV loader.
+// The generated pictures, effects and music through the game's own readers:
+// the BMP reader behind LoadBmp, the TGA reader LoadTga, freealut's WAV
+// loader and the music object.
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <AL/alut.h>
 
 #include <cstdio>
 #include <string>
 
+#include "audio/snd_public.h"
 #include "graphics/textures.h"
 #include "tests/basegen/art/art_files.h"
+#include "tools/basegen/music.h"
 #include "tools/basegen/sounds.h"
 #include "tools/basegen/textures.h"
 
@@ -72,6 +77,37 @@ TEST(GameReaders, EveryEffectLoadsThroughTheWavLoaderAsMono16) {
         ++count;
     }
     EXPECT_EQ(count, 15);
+}
+
+// The race plays its music streamed through two queued buffers of 262,144
+// bytes: every piece opens that way and, even without looping back to its
+// start, fills both buffers whole.
+TEST(GameReaders, EveryPieceOfMusicStreamsThroughTheMusicObject) {
+    TempRun run("music_readers");
+    ASSERT_TRUE(basegen::WriteMusic(run.Path()));
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ASSERT_NE(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    ASSERT_NE(context, nullptr);
+    alcMakeContextCurrent(context);
+    for (std::string name : {"menu.ogg", "1.ogg", "2.ogg", "3.ogg", "4.ogg"}) {
+        Sound music;
+        ASSERT_TRUE(music.Open((run.dir / "base/music" / name).string(), false, true)) << name;
+        EXPECT_TRUE(music.IsStreamed()) << name;
+        music.Play();
+        ALint queued = 0;
+        alGetSourcei(music.sourceId, AL_BUFFERS_QUEUED, &queued);
+        EXPECT_EQ(queued, 2) << name;
+        for (unsigned int buffer : music.streamBuffers) {
+            ALint bytes = 0;
+            alGetBufferi(buffer, AL_SIZE, &bytes);
+            EXPECT_EQ(bytes, 262144) << name;
+        }
+        music.Release();
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
 }
 
 }  // namespace
