@@ -70,5 +70,10 @@ inline neV3 operator-(const neV3& a) { return neV3{-a.x, -a.y, -a.z, 0.0f}; }
 inline neV3 operator*(const neV3& a, float f) { return neV3{a.x * f, a.y * f, a.z * f, 0.0f}; }
 inline neV3 operator*(float f, const neV3& a) { return a * f; }
 
+// True when every element's magnitude is below eps (a NaN element is not).
+inline bool neAllBelow(const neV3& v, float eps) { return neAbs(v.x) < eps && neAbs(v.y) < eps && neAbs(v.z) < eps; }
+// True when no element is infinite or NaN.
+inline bool neIsFinite(const neV3& v) { return neIsFinite(v.x) && neIsFinite(v.y) && neIsFinite(v.z); }
+
 inline neV3 neV3::Project(const neV3& v) const { return v * Dot(v); }
 inline neV3& neV3::RemoveComponent(const neV3& v) { return *this -= v * Dot(v); }

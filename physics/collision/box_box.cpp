@@ -3,12 +3,6 @@
 // axes are preferred to edge axes and earlier face axes to later ones.
 #include "physics/collision/narrow_phase.h"
 
-namespace {
-
-inline float SignOf(float v) { return v > 0.0f ? 1.0f : -1.0f; }
-
-}  // namespace
-
 void SetUpTestBox(TTestBox& box, const TConvex* convex, const neTransform& transform, const neV3& extents) {
     box.convex = convex;
     box.transform = &transform;
@@ -105,21 +99,13 @@ bool BoxBoxEdgeAxisTest(const TTestBox& x, TContactCandidate& e, const TTestBox&
     return true;
 }
 
-namespace {
-
-inline bool AllBelow(const neV3& v, float eps) {
-    return neAbs(v.x) < eps && neAbs(v.y) < eps && neAbs(v.z) < eps;
-}
-
-}  // namespace
-
 uint8_t EdgeEdgeClosestPoints(const TContactCandidate& e, TContactCandidate& c) {
     const neV3& p1 = e.edgeA[0];
     const neV3& q1 = e.edgeB[0];
     neV3 d2 = e.edgeB[1] - q1;
     neV3 d1 = e.edgeA[1] - p1;
     c.depth = e.depth;
-    if (AllBelow(d2, 1.0e-6f) || AllBelow(d1, 1.0e-6f)) return 0;
+    if (neAllBelow(d2, 1.0e-6f) || neAllBelow(d1, 1.0e-6f)) return 0;
 
     neV3 r = p1 - q1;
     float a = d2.Dot(r);
@@ -143,7 +129,7 @@ int32_t SegmentClosestPoints(TContactCandidate& c, float& s, float& t) {
     const neV3 q1 = c.edgeB[0];
     neV3 d2 = c.edgeB[1] - q1;
     neV3 d1 = c.edgeA[1] - p1;
-    if (AllBelow(d2, 1.0e-6f) || AllBelow(d1, 1.0e-6f)) {
+    if (neAllBelow(d2, 1.0e-6f) || neAllBelow(d1, 1.0e-6f)) {
         c.valid = 0;
         return 0;
     }

@@ -11,12 +11,6 @@
 
 namespace {
 
-inline float SignOf(float v) { return v > 0.0f ? 1.0f : -1.0f; }
-
-inline bool AllBelow(const neV3& v, float eps) {
-    return neAbs(v.x) < eps && neAbs(v.y) < eps && neAbs(v.z) < eps;
-}
-
 inline bool IsZeroVector(const neV3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // A box axis must beat the triangle normal by this much to replace it.
@@ -82,12 +76,12 @@ bool BoxFaceAxisTest(const TTestBox& box, TContactCandidate& e, const TTestTrian
 bool BoxEdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTriangle& t, int i, int j) {
     neV3 u = t.edge[j];
     u.Normalize();
-    if (AllBelow(u, 1.0e-6f)) return true;
+    if (neAllBelow(u, 1.0e-6f)) return true;
     neV3 m = box.transform->rot[i].Cross(u);
-    if (AllBelow(m, 1.0e-6f)) return true;
+    if (neAllBelow(m, 1.0e-6f)) return true;
     neV3 n = m;
     n.Normalize();
-    if (AllBelow(n, 1.0e-6f)) return true;
+    if (neAllBelow(n, 1.0e-6f)) return true;
 
     const neV3& centre = box.transform->pos;
     const neV3& h1 = box.halfAxes[(i + 1) % 3];

@@ -66,6 +66,10 @@ struct TTestTriangle {
     neV3 vertexNormal[3];  // filled only by ComputeEdgeNormals
 };
 
+// +1 for a positive value, else -1 (zero included): the side of a box's
+// half axis that lies towards a direction.
+inline float SignOf(float v) { return v > 0.0f ? 1.0f : -1.0f; }
+
 // --- Prepared records -------------------------------------------------------
 
 // Prepares a box of the given half extents under a world transform (corners

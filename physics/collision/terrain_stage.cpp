@@ -1,6 +1,5 @@
 #include "physics/collision/terrain_stage.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "physics/collision/line_sensor.h"
@@ -12,14 +11,6 @@
 neContactReport g_terrainCollisionInfo;
 
 namespace {
-
-// A contact normal the response may divide by: finite and not zero.
-bool UsableNormal(const neV3& n)
-{
-    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
-        return false;
-    return !(std::fabs(n.x) < 1e-6f && std::fabs(n.y) < 1e-6f && std::fabs(n.z) < 1e-6f);
-}
 
 // Gathers the tree's triangles under the body's box into the world's
 // candidate list, each once in order of first appearance. False when the

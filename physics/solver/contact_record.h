@@ -79,6 +79,10 @@ struct TContactRecord {
                            float largestTorque, TWorld& world);
 };
 
+// True for a contact normal the response may divide by: finite and not
+// (nearly) zero.
+inline bool UsableNormal(const neV3& n) { return neIsFinite(n) && !neAllBelow(n, 1.0e-6f); }
+
 // Completes an orthonormal frame (u, v, n) from a unit n.
 void MakePerpendicularBasis(neV3& u, neV3& v, const neV3& n);
 

@@ -2,7 +2,6 @@
 // solvers of every record kind, and the two-pass iteration over the world's
 // joint and contact rows (a velocity pass, then a push pass whose impulses
 // are averaged per body).
-#include <cmath>
 
 #include "physics/collision/convex.h"
 #include "physics/solver/contact_record.h"
@@ -22,8 +21,6 @@ constexpr float kLargestCorrection = 0.2f;  // cap on a point row's error and a 
 constexpr float kRestingFriction = 1.2f;    // friction multiplier of resting rows
 constexpr float kRestingFrictionCap = 1.0f;
 constexpr int32_t kDefaultIterations = 4;
-
-inline bool IsFinite(const neV3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 neV3 ZeroV3() { return neMakeV3(0.0f, 0.0f, 0.0f); }
 
@@ -113,7 +110,7 @@ void ResolveContact(TWorld& world, TBodyBase* a, TBodyBase* b, TContactRecord& r
         if (target == 0.0f) delta = 0.0f;
         j = rec.responseInverse * neMakeV3(0.0f, 0.0f, delta);
     }
-    if (!IsFinite(j)) return;
+    if (!neIsFinite(j)) return;
 
     neV3 impulse = (rec.frame * j) * scale;
     if (mode == 2) {
@@ -162,7 +159,7 @@ void TContactRecord::SolveContactRow(TWorld& world) {
         if (v.z >= 0.0f) return;
         j = ComputeContactImpulse(world, *this, 1);
     }
-    if (!IsFinite(j)) return;
+    if (!neIsFinite(j)) return;
     ApplyPair(*this, frame * j, 2);
 }
 
@@ -177,7 +174,7 @@ void TContactRecord::SolvePointRow(TWorld& world) {
     } else {
         j = -(responseInverse * v);
     }
-    if (!IsFinite(j)) return;
+    if (!neIsFinite(j)) return;
     ApplyPair(*this, j, 3);
 }
 
@@ -188,7 +185,7 @@ void TContactRecord::ApplyAxisRowImpulse(float error, const neV3& axis, float re
     if (biased > 0.0f && !(delta < 0.0f)) return;
     if (biased < 0.0f && !(delta > 0.0f)) return;
     neV3 l = responseInverse * (axis * delta);
-    if (!IsFinite(l)) return;
+    if (!neIsFinite(l)) return;
     if (TRigidBody* a = RigidSide(bodyA)) {
         a->angularImpulseSum += l;
         a->angularImpulseCount += 1;
@@ -235,11 +232,11 @@ void TContactRecord::ApplyMotorImpulse(const neV3& axisA, const neV3& axisB, flo
     };
     if (TRigidBody* a = RigidSide(bodyA)) {
         neV3 l = capped(axisA);
-        if (IsFinite(l)) a->SetAngularMomentum(a->state.angularMomentum + l);
+        if (neIsFinite(l)) a->SetAngularMomentum(a->state.angularMomentum + l);
     }
     if (TRigidBody* b = RigidSide(bodyB)) {
         neV3 l = capped(axisB);
-        if (IsFinite(l)) b->SetAngularMomentum(b->state.angularMomentum - l);
+        if (neIsFinite(l)) b->SetAngularMomentum(b->state.angularMomentum - l);
     }
 }
 

@@ -4,8 +4,6 @@
 // response, the contact callback, or both.
 #include "physics/world/collision_stage.h"
 
-#include <cmath>
-
 #include "physics/collision/line_sensor.h"
 #include "physics/collision/narrow_phase.h"
 #include "physics/solver/contact_record.h"
@@ -21,12 +19,6 @@ TRigidBody* AsRigid(TBodyBase* body) { return RigidSide(body); }
 
 TAnimatedBody* AsAnimated(TBodyBase* body) {
     return body && body->kind == BodyAnimated ? static_cast<TAnimatedBody*>(body) : nullptr;
-}
-
-// Usable as a contact normal: finite and not (nearly) zero.
-bool ValidNormal(const neV3& n) {
-    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) return false;
-    return !(neAbs(n.x) < 1.0e-6f && neAbs(n.y) < 1.0e-6f && neAbs(n.z) < 1.0e-6f);
 }
 
 void Collide(TContactRecord& rec, TBodyBase* a, TBodyBase* b) {
@@ -120,7 +112,7 @@ void CheckCollisions(TWorld* world) {
         if (!rec.touching) continue;
         rec.kind = kRecordCollision;
         bool responded = false;
-        if ((response & 1) && ValidNormal(rec.Normal())) {
+        if ((response & 1) && UsableNormal(rec.Normal())) {
             rec.bodyA = a;
             rec.bodyB = b;
             RegisterCollision(world, a, b, rec);

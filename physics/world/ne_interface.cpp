@@ -28,7 +28,7 @@ constexpr float kWakeThreshold = 1e-6f;
 
 bool Noticeable(const neV3& v)
 {
-    return !(std::fabs(v.x) < kWakeThreshold && std::fabs(v.y) < kWakeThreshold && std::fabs(v.z) < kWakeThreshold);
+    return !neAllBelow(v, kWakeThreshold);
 }
 
 neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b)

@@ -77,7 +77,7 @@ int32_t TRigidBody::CheckLowEnergyRest() {
 
 int32_t TRigidBody::TestBalance() {
     neV3 F = totalForce;
-    if (neAbs(F.x) < 1.0e-6f && neAbs(F.y) < 1.0e-6f && neAbs(F.z) < 1.0e-6f) return 3;
+    if (neAllBelow(F, 1.0e-6f)) return 3;
     neV3 f = F;
     f.Normalize();
     neV3 u, v;
