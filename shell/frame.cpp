@@ -68,11 +68,14 @@ double ElapsedMilliseconds() {
 }
 
 void UpdateFrameTiming() {
+    // One reading of the clock times the frame for both measurements.
+    const double now = ElapsedMilliseconds();
+
     // Frame rate over groups of ten frames (nine intervals, first to tenth).
     ++g_fpsFrameCount;
-    if (g_fpsFrameCount == 1) g_fpsGroupStart = ElapsedMilliseconds() / 1000.0;
+    if (g_fpsFrameCount == 1) g_fpsGroupStart = now / 1000.0;
     if (g_fpsFrameCount == 10) {
-        const double seconds = ElapsedMilliseconds() / 1000.0 - g_fpsGroupStart;
+        const double seconds = now / 1000.0 - g_fpsGroupStart;
         if (seconds > 0) g_fps = float(10.0 / seconds);
         g_fpsFrameCount = 0;
     }
@@ -81,7 +84,7 @@ void UpdateFrameTiming() {
     // at most 0.1 per frame, so one slow frame cannot make one huge step. Each
     // test sees the result of the one before. Times are kept in double so the
     // step stays exact however long the window has been open.
-    const double tenths = ElapsedMilliseconds() / 100.0;
+    const double tenths = now / 100.0;
     const float target = float(std::fabs(tenths - g_previousTenths) * 10.0);
     g_previousTenths = tenths;
     if (target > g_frameStep) g_frameStep += 0.1f;
@@ -210,12 +213,15 @@ void MenuFrame() {
 
 bool RenderFrame() {
     UpdateFrameTiming();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
     if (g_loading) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
         LoadingFrame();
         return true;
     }
+    // The race and menu frames clear the buffers and load the identity
+    // themselves before drawing anything: clearing here as well would fill
+    // the whole window twice every frame.
     if (g_gameScreen == ScreenRace) RaceFrame();
     // The race frame may end the race and switch to a menu: the menu frame
     // then runs in the same frame.
