@@ -20,7 +20,7 @@ void MakePerpendicularBasis(neV3& u, neV3& v, const neV3& n) {
     else
         u.Set(1.0f, 1.0f, -(n.x + n.y) / n.z);
     u.Normalize();
-    v.Set(n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x);
+    v = n.Cross(u);
 }
 
 namespace {

@@ -226,7 +226,7 @@ void TBodyBase::Active(int32_t on, TBodyBase* hint) {
 
 void TBodyBase::ComputeAABB(const neTransform& bodyToWorld) {
     const neM3& R = bodyToWorld.rot;
-    neV3 centre = R * boundingCentre + bodyToWorld.pos;
+    neV3 centre = bodyToWorld * boundingCentre;
     neV3 a0 = R * boundingAxes[0], a1 = R * boundingAxes[1], a2 = R * boundingAxes[2];
     neV3 extent;
     for (int k = 0; k < 3; ++k) extent[k] = neAbs(a0[k]) + neAbs(a1[k]) + neAbs(a2[k]);

@@ -233,9 +233,7 @@ TRigidBody* SplitGeometry(TWorld& world, TConvex* geometry, TBodyBase* body) {
     piece->SetInertiaTensor(inertia);
     geometry->breakFlag = 0;
 
-    const neTransform& bodyFrame = *body->GetBodyToWorld();
-    piece->Rotation() = bodyFrame.rot * geometry->localTransform.rot;
-    piece->Position() = bodyFrame.rot * geometry->localTransform.pos + bodyFrame.pos;
+    piece->state.transform = *body->GetBodyToWorld() * geometry->localTransform;
     piece->state.orientation.FromMatrix(piece->Rotation());
     piece->state.orientation.Normalize();
     piece->UpdateDerived();

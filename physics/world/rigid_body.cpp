@@ -138,8 +138,7 @@ void TRigidBody::PrepareStep(float dt) {
 void TRigidBody::IntegrateAngular(const neV3& torque, float dt) {
     neV3 L = state.angularMomentum * (1.0f - angularDamping);
     neQuaternion q = state.orientation + (dt * 0.5f) * orientationRate;
-    float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    q = q * (1.0f / len);
+    q.Normalize();
     neV3 Lmid = L + torque * (dt * 0.5f);
     neM3 R = q.ToMatrix();
     neM3 I = R * inverseInertiaBody * R.Transpose();
@@ -342,9 +341,7 @@ void neRotationBetween(neQuaternion& q, const neV3& a, const neV3& b, const neV3
         q.SetIdentity();
     } else if (neAbs(d + 1.0f) >= 1.0e-6f) {
         neV3 k = a.Cross(b);
-        float sq = k.Dot(k);
-        if (neIsZero(sq) || std::sqrt(sq) == 0.0f) k.SetZero();
-        else k *= 1.0f / std::sqrt(sq);
+        k.Normalize();
         float half = std::acos(d) * 0.5f;
         float s = std::sin(half);
         q = neMakeQuaternion(k.x * s, k.y * s, k.z * s, std::cos(half));

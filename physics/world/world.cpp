@@ -154,10 +154,8 @@ TWorld::~TWorld() {
 
 void TWorld::SetGravity(const neV3& g) {
     gravity = g;
-    float sq = g.Dot(g);
-    float len = neIsZero(sq) ? 0.0f : neSqrt(sq);
-    if (len == 0.0f) gravityDirection = neMakeV3(0.0f, 0.0f, 0.0f);
-    else gravityDirection = g * (1.0f / len);
+    gravityDirection = g;
+    gravityDirection.Normalize();
 }
 
 neContactCallback TWorld::SetCollisionCallback(neContactCallback cb) {
