@@ -1,5 +1,6 @@
 // Internals of the sound module: the decoded-buffer cache, the OpenAL error
-// check, the decoder's stream callbacks and the bounded PCM reader.
+// check, the decoder's stream callbacks, the bounded PCM reader and the WAV
+// loading shared by effects and music.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,16 @@ using PcmReadFn = long (*)(void* decoder, char* out, int bytes);
 // the data, or after kMaxReadErrorsInRow failures in a row. Returns the bytes
 // read; *full tells whether count was reached.
 int ReadPcm(PcmReadFn read, void* decoder, char* out, int count, bool* full);
+
+// freealut's WAV loader: the sample bytes with their OpenAL format, size and
+// rate (the file's own loop flag is read and ignored). Null, after a line on
+// stderr, when the file cannot be read or holds no samples; free the bytes
+// with FreeWavSamples.
+void* LoadWavSamples(const char* fileName, int* format, int* size, int* frequency);
+void FreeWavSamples(void* data, int format, int size, int frequency);
+// The distances of a source that plays a WAV file, effect or music: maximum
+// gain 0.8, maximum distance 8, reference distance 10.
+void SetWavDistances(unsigned int source);
 
 // True when all n values are finite.
 bool AllFinite(const float* values, int n);

@@ -4,7 +4,6 @@
 #include "audio/snd_local.h"
 
 #include <AL/al.h>
-#include <AL/alut.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -83,24 +82,15 @@ bool Sound::LoadWav(const std::string& fileName) {
     } else {
         alGenBuffers(1, &buffer);
         if (!CheckAlError()) return false;
-        std::string name = fileName;  // the loader takes a mutable name
-        ALenum format = 0;
-        ALsizei size = 0, frequency = 0;
-        ALboolean fileLoops = AL_FALSE;
-        void* data = nullptr;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        alutLoadWAVFile(reinterpret_cast<ALbyte*>(&name[0]), &format, &data, &size, &frequency, &fileLoops);
-        if (data == nullptr || format == 0 || size <= 0 || frequency <= 0) {
-            if (data != nullptr) alutUnloadWAV(format, data, size, frequency);
-            std::fprintf(stderr, "Can't load sound file \"%s\"\n", fileName.c_str());
+        int format = 0, size = 0, frequency = 0;
+        void* data = LoadWavSamples(fileName.c_str(), &format, &size, &frequency);
+        if (data == nullptr) {
             alDeleteBuffers(1, &buffer);
             return false;
         }
         alBufferData(buffer, format, data, size, frequency);
         const bool uploaded = CheckAlError();
-        alutUnloadWAV(format, data, size, frequency);
-#pragma GCC diagnostic pop
+        FreeWavSamples(data, format, size, frequency);
         if (!uploaded) {
             alDeleteBuffers(1, &buffer);
             return false;
@@ -113,9 +103,7 @@ bool Sound::LoadWav(const std::string& fileName) {
         g_soundBufferCache[buffer] = entry;
     }
     alSourcei(sourceId, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(sourceId, AL_MAX_GAIN, 0.8f);
-    alSourcef(sourceId, AL_MAX_DISTANCE, 8.0f);
-    alSourcef(sourceId, AL_REFERENCE_DISTANCE, 10.0f);
+    SetWavDistances(sourceId);
     sourceIdCopy = sourceId;
     return CheckAlError();
 }

@@ -1,4 +1,5 @@
-// Sound effects: one WAV file in one buffer played by one source.
+// Sound effects: one WAV file in one buffer played by one source; also the
+// WAV loading and source distances that the music objects' WAV files share.
 #include "audio/snd_public.h"
 #include "audio/snd_local.h"
 
@@ -16,11 +17,7 @@ bool AllFinite(const float* values, int n) {
     return true;
 }
 
-namespace {
-
-// freealut's WAV loader: format, sample bytes, size and rate (the file's own
-// loop flag is read and ignored). Returns null when the file cannot be read.
-void* LoadWavSamples(const char* fileName, ALenum* format, ALsizei* size, ALsizei* frequency) {
+void* LoadWavSamples(const char* fileName, int* format, int* size, int* frequency) {
     std::string name = fileName;  // the loader takes a mutable name
     void* data = nullptr;
     ALboolean fileLoops = AL_FALSE;
@@ -35,8 +32,24 @@ void* LoadWavSamples(const char* fileName, ALenum* format, ALsizei* size, ALsize
         data = nullptr;
     }
 #pragma GCC diagnostic pop
+    if (data == nullptr) std::fprintf(stderr, "Can't load sound file \"%s\"\n", fileName);
     return data;
 }
+
+void FreeWavSamples(void* data, int format, int size, int frequency) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    alutUnloadWAV(format, data, size, frequency);
+#pragma GCC diagnostic pop
+}
+
+void SetWavDistances(unsigned int source) {
+    alSourcef(source, AL_MAX_GAIN, 0.8f);
+    alSourcef(source, AL_MAX_DISTANCE, 8.0f);
+    alSourcef(source, AL_REFERENCE_DISTANCE, 10.0f);
+}
+
+namespace {
 
 void SetSourceTriple(ALuint source, ALenum param, float x, float y, float z) {
     const float v[3] = {x, y, z};
@@ -49,13 +62,9 @@ void SoundSource::LoadWav(const char* fileName, bool loop) {
     if (sourceId != 0) Release();
     *this = SoundSource{};
 
-    ALenum format = 0;
-    ALsizei bytes = 0, rate = 0;
+    int format = 0, bytes = 0, rate = 0;
     void* data = LoadWavSamples(fileName, &format, &bytes, &rate);
-    if (data == nullptr) {
-        std::fprintf(stderr, "Can't load sound file \"%s\"\n", fileName);
-        return;
-    }
+    if (data == nullptr) return;
     sampleData = data;
     alFormat = format;
     size = bytes;
@@ -71,10 +80,7 @@ void SoundSource::LoadWav(const char* fileName, bool loop) {
             alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         }
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    alutUnloadWAV(alFormat, sampleData, size, frequency);
-#pragma GCC diagnostic pop
+    FreeWavSamples(sampleData, alFormat, size, frequency);
     sampleData = nullptr;
 
     if (source == 0 || buffer == 0 || alGetError() != AL_NO_ERROR) {
@@ -90,9 +96,7 @@ void SoundSource::LoadWav(const char* fileName, bool loop) {
 
     alSourcef(sourceId, AL_PITCH, 1.0f);
     alSourcei(sourceId, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(sourceId, AL_MAX_GAIN, 0.8f);
-    alSourcef(sourceId, AL_MAX_DISTANCE, 8.0f);
-    alSourcef(sourceId, AL_REFERENCE_DISTANCE, 10.0f);
+    SetWavDistances(sourceId);
     sourceIdCopy = sourceId;
 }
 
