@@ -45,7 +45,8 @@ struct PlatBackend {
     void* (*getProcAddress)(const char* name);
     bool (*setSwapInterval)(int interval);
     void (*getContextBits)(int* depthBits, int* stencilBits);
-    // Shows a real box (no hook set); returns the button pressed.
+    // Shows a real box (no hook set); returns the button pressed, or 0 when
+    // no box could be shown.
     int (*messageBox)(PlatWindow* owner, const char* text, const char* caption, uint32_t flags);
     void (*showCursor)(bool show);
     // Cursor in the client coordinates of the given window (may be null).
@@ -63,10 +64,8 @@ const PlatBackend& PlatFakeBackendOps();
 PlatWindow* PlatCurrentGameWindow();
 // True when the handle is a live window / context.
 bool PlatIsLiveWindow(const PlatWindow* window);
-// All live windows, most recent last (used by backends to route events).
+// The live window made on the SDL window, or null (routes SDL's events).
 PlatWindow* PlatFindWindowBySdl(const SDL_Window* sdl);
-// The monotonic clock in ticks of PLAT_CLOCK_FREQUENCY.
-int64_t PlatMonotonicTicks();
 
 // Fake backend bookkeeping shared with the common code.
 void PlatFakeRecordBox(const char* text, const char* caption, uint32_t flags);

@@ -142,9 +142,8 @@ void GetContextBits(int* depthBits, int* stencilBits) {
     }
 }
 
-int MessageBox(PlatWindow*, const char*, const char*, uint32_t flags) {
-    return (flags & 0xF) == PLAT_MB_YESNO ? PLAT_IDNO : PLAT_IDOK;
-}
+// Shows nothing: the common code gives the cautious answer.
+int MessageBox(PlatWindow*, const char*, const char*, uint32_t) { return 0; }
 
 void ShowCursor(bool show) { State().cursorVisible = show; }
 

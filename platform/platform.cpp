@@ -5,10 +5,8 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <vector>
 
@@ -244,7 +242,10 @@ int PlatMessageBox(PlatWindow* owner, const char* text, const char* caption, uin
     if (PlatUsingFakeBackend()) PlatFakeRecordBox(t, c, flags);
     if (g_boxHook) return g_boxHook(t, c, flags);
     if (!PlatIsLiveWindow(owner)) owner = nullptr;
-    return Ops().messageBox(owner, t, c, flags);
+    const int pressed = Ops().messageBox(owner, t, c, flags);
+    if (pressed > 0) return pressed;
+    // No box could be shown: the cautious answer.
+    return (flags & 0xF) == PLAT_MB_YESNO ? PLAT_IDNO : PLAT_IDOK;
 }
 
 void PlatSetMessageBoxHook(PlatMessageBoxHook hook) { g_boxHook = hook; }
@@ -264,12 +265,6 @@ bool PlatGetCursorPos(int* x, int* y) {
 bool PlatSetCursorPos(int x, int y) { return Ops().setCursorPos(g_lastWindow, x, y); }
 
 // ---- Clock ----------------------------------------------------------------
-
-int64_t PlatMonotonicTicks() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * PLAT_CLOCK_FREQUENCY + ts.tv_nsec / (1000000000 / PLAT_CLOCK_FREQUENCY);
-}
 
 bool PlatQueryPerformanceCounter(int64_t* ticks) {
     if (!ticks) return false;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -17,6 +18,9 @@ SDL_DisplayMode g_fullscreenMode{};
 // Video is up and its display still there. Once the display is lost nothing
 // may reach it: SDL would wait forever for its replies.
 bool DisplayUsable() { return g_videoReady && !SdlDisplayLost(); }
+
+// Starts video when it is not up yet; true when the display can be used.
+bool OpenDisplay() { return SdlEnsureVideo() && !SdlDisplayLost(); }
 
 // At process exit, SDL puts the desktop back, unless there is no display left.
 void QuitSdl() {
@@ -57,7 +61,7 @@ SDL_Window* MakeSdlWindow(const PlatWindow& w) {
 }
 
 bool CreateWindow(PlatWindow* w) {
-    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
+    if (!OpenDisplay()) return false;
     ApplyGlAttributes(w->format);
     w->sdl = MakeSdlWindow(*w);
     SdlWatchWindowDisplay(w->sdl);
@@ -66,11 +70,7 @@ bool CreateWindow(PlatWindow* w) {
 
 bool DestroyWindow(PlatWindow* w) {
     if (!w->sdl) return false;
-    if (SdlDisplayLost()) {
-        w->sdl = nullptr;  // gone with its display
-        return true;
-    }
-    SDL_DestroyWindow(w->sdl);
+    if (!SdlDisplayLost()) SDL_DestroyWindow(w->sdl);  // else gone with its display
     w->sdl = nullptr;
     return true;
 }
@@ -84,7 +84,7 @@ void ShowWindow(PlatWindow* w) {
 void GetClientSize(PlatWindow* w, int* width, int* height) { SDL_GetWindowSize(w->sdl, width, height); }
 
 bool SetDisplayMode(int width, int height, int colorBits) {
-    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
+    if (!OpenDisplay()) return false;
     // SDL would quietly take the nearest mode; only an exact size will do.
     bool found = false;
     int count = SDL_GetNumDisplayModes(0);
@@ -143,12 +143,10 @@ bool MakeCurrent(PlatWindow* w, PlatGLContext* c) {
 
 bool DeleteContext(PlatGLContext* c) {
     if (!c->sdl) return false;
-    if (SdlDisplayLost()) {
-        c->sdl = nullptr;  // gone with its display
-        return true;
+    if (!SdlDisplayLost()) {  // else gone with its display
+        if (SDL_GL_GetCurrentContext() == c->sdl) SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(c->sdl);
     }
-    if (SDL_GL_GetCurrentContext() == c->sdl) SDL_GL_MakeCurrent(nullptr, nullptr);
-    SDL_GL_DeleteContext(c->sdl);
     c->sdl = nullptr;
     return true;
 }
@@ -194,20 +192,19 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
     box.buttons = yesNo ? yesNoButtons : okButtons;
     int pressed = -1;
     if (SdlDisplayLost() || SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
-        // No way to show it (no display): say it on stderr and take the
-        // cautious answer.
+        // No way to show it (no display): say it on stderr instead.
         std::fprintf(stderr, "%s: %s\n", caption, text);
-        return yesNo ? PLAT_IDNO : PLAT_IDOK;
+        return 0;
     }
     return pressed;
 }
 
 void ShowCursor(bool show) {
-    if (SdlEnsureVideo() && !SdlDisplayLost()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (OpenDisplay()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool GetCursorPos(PlatWindow* w, int* x, int* y) {
-    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
+    if (!OpenDisplay()) return false;
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     if (w && w->sdl) SDL_GetWindowPosition(w->sdl, &wx, &wy);
@@ -217,7 +214,7 @@ bool GetCursorPos(PlatWindow* w, int* x, int* y) {
 }
 
 bool SetCursorPos(PlatWindow* w, int x, int y) {
-    if (!SdlEnsureVideo() || SdlDisplayLost()) return false;
+    if (!OpenDisplay()) return false;
     if (w && w->sdl) {
         SDL_WarpMouseInWindow(w->sdl, x, y);
         return true;
@@ -225,7 +222,12 @@ bool SetCursorPos(PlatWindow* w, int x, int y) {
     return SDL_WarpMouseGlobal(x, y) == 0;
 }
 
-int64_t Counter() { return PlatMonotonicTicks(); }
+// The monotonic clock in ticks of PLAT_CLOCK_FREQUENCY.
+int64_t Counter() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * PLAT_CLOCK_FREQUENCY + ts.tv_nsec / (1000000000 / PLAT_CLOCK_FREQUENCY);
+}
 
 }  // namespace
 
