@@ -16,30 +16,31 @@ namespace {
 constexpr int kFieldCount = 6;
 constexpr int kDefaults[kFieldCount] = {1, 32, 24, 1, 1, 0};
 
+// The client size of each resolution index.
+constexpr int kResolutionCount = 3;
+constexpr int kSizes[kResolutionCount][2] = {{640, 480}, {800, 600}, {1024, 768}};
+
 }  // namespace
 
 bool WindowSizeForResolution(int index, int* width, int* height) {
-    static const int kSizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
-    if (index < 0 || index > 2) return false;
+    if (index < 0 || index >= kResolutionCount) return false;
     *width = kSizes[index][0];
     *height = kSizes[index][1];
     return true;
 }
 
 int ResolutionIndexForWidth(int width) {
-    switch (width) {
-    case 640: return 0;
-    case 800: return 1;
-    case 1024: return 2;
-    default: return -1;
+    for (int index = 0; index < kResolutionCount; ++index) {
+        if (kSizes[index][0] == width) return index;
     }
+    return -1;
 }
 
 bool ReadMenuSettings(const char* path) {
     int v[kFieldCount];
     for (int i = 0; i < kFieldCount; ++i) v[i] = kDefaults[i];
     bool whole = ReadIntFile(path, v, kFieldCount) == kFieldCount;
-    if (v[0] < 0 || v[0] > 2) {
+    if (v[0] < 0 || v[0] >= kResolutionCount) {
         v[0] = kDefaults[0];
         whole = false;
     }
