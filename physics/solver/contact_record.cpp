@@ -96,16 +96,6 @@ int32_t TContactRecord::CheckIdleSides() {
     return 0;
 }
 
-namespace {
-
-neV3 PointVelocity(TBodyBase* body, const neV3& r) {
-    TRigidBody* rb = RigidSide(body);
-    if (!rb) return neMakeV3(0.0f, 0.0f, 0.0f);
-    return rb->velocity + rb->angularVelocity.Cross(r);
-}
-
-}  // namespace
-
 void TContactRecord::CalcSlideVelocity() {
     if (kind != kRecordResting) return;
     neV3 rel = PointVelocity(bodyA, pointA) - PointVelocity(bodyB, pointB);

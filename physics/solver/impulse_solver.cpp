@@ -24,14 +24,6 @@ constexpr int32_t kDefaultIterations = 4;
 
 neV3 ZeroV3() { return neMakeV3(0.0f, 0.0f, 0.0f); }
 
-neV3 PointVelocity(TBodyBase* body, const neV3& r) {
-    TRigidBody* rb = RigidSide(body);
-    if (!rb) return ZeroV3();
-    neV3 v;
-    rb->VelocityAtPoint(v, r);
-    return v;
-}
-
 // The pushed-out speed a resting contact asks for: half of the depth beyond
 // the slop per step, the depth clamped at the cap (stored back).
 float PushSpeed(TContactRecord& rec, float dt) {

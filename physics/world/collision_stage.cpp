@@ -122,10 +122,7 @@ void CheckCollisions(TWorld* world) {
             if (!responded) {
                 // The report carries the relative velocity at the contact
                 // even when no impulse response computed it.
-                neV3 va, vb;
-                VelocityAtPoint(a, va, rec.pointA);
-                VelocityAtPoint(b, vb, rec.pointB);
-                rec.relVelocity = va - vb;
+                rec.relVelocity = PointVelocity(a, rec.pointA) - PointVelocity(b, rec.pointB);
             }
             FillContactReport(g_pairCollisionInfo, a, b, rec);
             world->contactCallback(&g_pairCollisionInfo);
@@ -149,10 +146,7 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     }
 
     float s = rec.Normal().Dot(world->gravityDirection);
-    neV3 va, vb;
-    VelocityAtPoint(a, va, rec.pointA);
-    VelocityAtPoint(b, vb, rec.pointB);
-    rec.relVelocity = va - vb;
+    rec.relVelocity = PointVelocity(a, rec.pointA) - PointVelocity(b, rec.pointB);
 
     // The upper body of the contact is bounced against the lower one; a
     // rigid body under an immovable one is first pushed out of it. (The

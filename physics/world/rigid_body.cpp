@@ -185,11 +185,6 @@ void TRigidBody::UpdateAABB() {
 
 void TRigidBody::VelocityAtPoint(neV3& out, const neV3& r) const { out = velocity + angularVelocity.Cross(r); }
 
-void VelocityAtPoint(const TBodyBase* body, neV3& out, const neV3& r) {
-    if (body->kind == BodyRigid) static_cast<const TRigidBody*>(body)->VelocityAtPoint(out, r);
-    else out = neMakeV3(0.0f, 0.0f, 0.0f);
-}
-
 void TRigidBody::RecordRestPose() {
     restPosePosition = Position();
     restPoseOrientation = state.orientation;

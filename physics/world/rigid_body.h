@@ -142,8 +142,15 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     int32_t TestBalance();
 };
 
-// Velocity of a point on any body: zero for an animated body.
-void VelocityAtPoint(const TBodyBase* body, neV3& out, const neV3& r);
+// Velocity of the point at arm r of any body: zero for an animated body or none.
+inline neV3 PointVelocity(const TBodyBase* body, const neV3& r) {
+    if (!body || body->kind != BodyRigid) return neMakeV3(0.0f, 0.0f, 0.0f);
+    neV3 v;
+    static_cast<const TRigidBody*>(body)->VelocityAtPoint(v, r);
+    return v;
+}
+// The same into `out`.
+inline void VelocityAtPoint(const TBodyBase* body, neV3& out, const neV3& r) { out = PointVelocity(body, r); }
 
 // Rotation q taking unit a to unit b (half turn about `axis` when opposite).
 void neRotationBetween(neQuaternion& q, const neV3& a, const neV3& b, const neV3& axis);
