@@ -22,20 +22,17 @@ bool CountingFrame() {
     return g_onFrame ? g_onFrame(g_frames) : true;
 }
 
-class GameLoop : public ShellTest {
+class GameLoop : public FakeShellTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        PlatUseFakeBackend(true);
-        PlatFakeReset();
+        FakeShellTest::SetUp();
         g_frames = 0;
         g_onFrame = nullptr;
         g_frameFunction = CountingFrame;
     }
     void TearDown() override {
         g_onFrame = nullptr;
-        ShellTest::TearDown();
-        PlatFakeReset();
+        FakeShellTest::TearDown();
     }
     static int Count(const std::string& call) {
         int n = 0;

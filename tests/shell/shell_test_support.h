@@ -91,3 +91,17 @@ protected:
     }
     std::string dir_, oldDir_;
 };
+
+// A shell fixture over the fake platform, reset before and after each test.
+class FakeShellTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        PlatUseFakeBackend(true);
+        PlatFakeReset();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        PlatFakeReset();
+    }
+};

@@ -13,17 +13,8 @@ int Answer(const char*, const char*, uint32_t) { return g_answer; }
 const char* const kFullscreenQuestion =
     "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
 
-class GameWindow : public ShellTest {
+class GameWindow : public FakeShellTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        PlatUseFakeBackend(true);
-        PlatFakeReset();
-    }
-    void TearDown() override {
-        ShellTest::TearDown();
-        PlatFakeReset();
-    }
     // The class was unregistered: registering it again works.
     static bool ClassIsFree() {
         if (!PlatRegisterClass(kGameWindowClass, GameWindowProc)) return false;
