@@ -1,31 +1,13 @@
 // The settings and career files: their exact bytes, round trips, defaults
 // for missing, short and out-of-range files, and atomic replacement.
-#include "shell/career.h"
-#include "shell/int_file.h"
-#include "shell/settings.h"
+#include "shell_test_support.h"
 
-#include <gtest/gtest.h>
+#include "shell/int_file.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
-
-std::vector<unsigned char> LittleEndian(const std::vector<int32_t>& values) {
-    std::vector<unsigned char> out;
-    for (int32_t v : values) {
-        uint32_t u = static_cast<uint32_t>(v);
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<unsigned char>(u >> (8 * k)));
-    }
-    return out;
-}
 
 class SettingsFiles : public ::testing::Test {
 protected:
@@ -41,14 +23,6 @@ protected:
         std::remove(career_.c_str());
         std::remove((menu_ + ".tmp").c_str());
         rmdir(dir_.c_str());
-    }
-    void Write(const std::string& path, const std::vector<unsigned char>& bytes) {
-        std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<unsigned char> Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
     }
     std::string dir_, menu_, career_;
 };
@@ -67,7 +41,7 @@ std::vector<int32_t> SampleCareer() {
 
 TEST_F(SettingsFiles, MenuSettingsAreSixLittleEndianIntegers) {
     const std::vector<int32_t> values = {2, 16, 16, 0, 1, -1};
-    Write(menu_, LittleEndian(values));
+    WriteBytes(menu_, IntBytes(values));
     EXPECT_TRUE(ReadMenuSettings(menu_.c_str()));
     EXPECT_EQ(g_resolutionIndex, 2);
     EXPECT_EQ(g_colorBits, 16);
@@ -79,28 +53,28 @@ TEST_F(SettingsFiles, MenuSettingsAreSixLittleEndianIntegers) {
     EXPECT_EQ(g_windowHeight, 768);
     std::remove(menu_.c_str());
     ASSERT_TRUE(WriteMenuSettings(menu_.c_str()));
-    EXPECT_EQ(Read(menu_), LittleEndian(values));
+    EXPECT_EQ(ReadBytes(menu_), IntBytes(values));
 }
 
 TEST_F(SettingsFiles, AnyNonZeroFlagReadsAsSetAndIsWrittenAsOne) {
-    Write(menu_, LittleEndian({0, 32, 24, 7, -3, 0}));
+    WriteBytes(menu_, IntBytes({0, 32, 24, 7, -3, 0}));
     ReadMenuSettings(menu_.c_str());
     EXPECT_TRUE(g_soundOn);
     EXPECT_TRUE(g_musicOn);
     ASSERT_TRUE(WriteMenuSettings(menu_.c_str()));
-    EXPECT_EQ(Read(menu_), LittleEndian({0, 32, 24, 1, 1, 0}));
+    EXPECT_EQ(ReadBytes(menu_), IntBytes({0, 32, 24, 1, 1, 0}));
 
     std::vector<int32_t> career = SampleCareer();
     career[3] = 7;           // car type 4 open
     career[15 + 2 * 5] = 9;  // flag of track record 5
-    Write(career_, LittleEndian(career));
+    WriteBytes(career_, IntBytes(career));
     ReadCareer(career_.c_str());
     EXPECT_TRUE(g_carOpen[3]);
     EXPECT_TRUE(g_careerTracks[5].flag);
     ASSERT_TRUE(WriteCareer(career_.c_str()));
     career[3] = 1;
     career[15 + 2 * 5] = 1;
-    EXPECT_EQ(Read(career_), LittleEndian(career));
+    EXPECT_EQ(ReadBytes(career_), IntBytes(career));
 }
 
 TEST_F(SettingsFiles, MissingShortAndOutOfRangeMenuFieldsTakeTheirDefaults) {
@@ -111,20 +85,20 @@ TEST_F(SettingsFiles, MissingShortAndOutOfRangeMenuFieldsTakeTheirDefaults) {
         std::vector<int32_t> expected;  // the six fields after reading
     };
     const std::vector<int32_t> defaults = {1, 32, 24, 1, 1, 0};
-    std::vector<unsigned char> partial = LittleEndian({0, 16, 16});
+    std::vector<unsigned char> partial = IntBytes({0, 16, 16});
     partial.push_back(0x05);  // a field cut short counts as missing
     const Case cases[] = {
         {"no file", {}, true, defaults},
         {"empty file", {}, false, defaults},
         {"three and a half fields", partial, false, {0, 16, 16, 1, 1, 0}},
-        {"resolution index 3", LittleEndian({3, 16, 16, 0, 0, 5}), false, {1, 16, 16, 0, 0, 5}},
-        {"resolution index -1", LittleEndian({-1, 16, 16, 0, 0, 5}), false, {1, 16, 16, 0, 0, 5}},
-        {"colour bits 24", LittleEndian({2, 24, 16, 0, 0, 5}), false, {2, 32, 16, 0, 0, 5}},
-        {"depth bits 32", LittleEndian({2, 16, 32, 0, 0, 5}), false, {2, 16, 24, 0, 0, 5}},
+        {"resolution index 3", IntBytes({3, 16, 16, 0, 0, 5}), false, {1, 16, 16, 0, 0, 5}},
+        {"resolution index -1", IntBytes({-1, 16, 16, 0, 0, 5}), false, {1, 16, 16, 0, 0, 5}},
+        {"colour bits 24", IntBytes({2, 24, 16, 0, 0, 5}), false, {2, 32, 16, 0, 0, 5}},
+        {"depth bits 32", IntBytes({2, 16, 32, 0, 0, 5}), false, {2, 16, 24, 0, 0, 5}},
     };
     for (const Case& c : cases) {
         std::remove(menu_.c_str());
-        if (!c.missing) Write(menu_, c.bytes);
+        if (!c.missing) WriteBytes(menu_, c.bytes);
         EXPECT_FALSE(ReadMenuSettings(menu_.c_str())) << c.what;
         std::vector<int32_t> got = {g_resolutionIndex, g_colorBits, g_depthBits, g_soundOn ? 1 : 0,
                                     g_musicOn ? 1 : 0, g_mouseSteerSign};
@@ -153,7 +127,7 @@ TEST_F(SettingsFiles, ResolutionIndexAndWindowSizeCorrespond) {
 
 TEST_F(SettingsFiles, CareerIsSixtySevenLittleEndianIntegersAndRoundTrips) {
     const std::vector<int32_t> values = SampleCareer();
-    Write(career_, LittleEndian(values));
+    WriteBytes(career_, IntBytes(values));
     EXPECT_TRUE(ReadCareer(career_.c_str()));
     EXPECT_FALSE(g_carOpen[0]);
     EXPECT_TRUE(g_carOpen[1]);
@@ -165,13 +139,13 @@ TEST_F(SettingsFiles, CareerIsSixtySevenLittleEndianIntegersAndRoundTrips) {
     EXPECT_EQ(g_careerSpareB, -9);
     std::remove(career_.c_str());
     ASSERT_TRUE(WriteCareer(career_.c_str()));
-    std::vector<unsigned char> bytes = Read(career_);
+    std::vector<unsigned char> bytes = ReadBytes(career_);
     EXPECT_EQ(bytes.size(), 268u);
-    EXPECT_EQ(bytes, LittleEndian(values));
+    EXPECT_EQ(bytes, IntBytes(values));
 }
 
 TEST_F(SettingsFiles, ResetCareerWritesTheNewCareerAndKeepsTheRecordFlags) {
-    Write(career_, LittleEndian(SampleCareer()));
+    WriteBytes(career_, IntBytes(SampleCareer()));
     ReadCareer(career_.c_str());
     g_careerTrack = 9;
     g_playerCarModel = 5;
@@ -182,7 +156,7 @@ TEST_F(SettingsFiles, ResetCareerWritesTheNewCareerAndKeepsTheRecordFlags) {
         expected.push_back(0);
     }
     expected.insert(expected.end(), {4, 1, 0, 0});
-    EXPECT_EQ(Read(career_), LittleEndian(expected));
+    EXPECT_EQ(ReadBytes(career_), IntBytes(expected));
     EXPECT_EQ(g_careerTrack, 1);
     EXPECT_EQ(g_playerCarModel, 0);
 }
@@ -196,24 +170,24 @@ TEST_F(SettingsFiles, ABadCareerFileStartsOrCompletesANewCareer) {
     std::remove(career_.c_str());
     EXPECT_FALSE(ReadCareer(career_.c_str()));
     ASSERT_TRUE(WriteCareer(career_.c_str()));
-    EXPECT_EQ(Read(career_), LittleEndian(newCareer));
+    EXPECT_EQ(ReadBytes(career_), IntBytes(newCareer));
 
     // A file cut after the track records keeps what it holds; the four
     // career values are the new career's.
     std::vector<int32_t> sample = SampleCareer();
     std::vector<int32_t> cut(sample.begin(), sample.begin() + 63);
-    Write(career_, LittleEndian(cut));
+    WriteBytes(career_, IntBytes(cut));
     EXPECT_FALSE(ReadCareer(career_.c_str()));
     ASSERT_TRUE(WriteCareer(career_.c_str()));
     std::vector<int32_t> expected = cut;
     expected.insert(expected.end(), {4, 1, 0, 0});
-    EXPECT_EQ(Read(career_), LittleEndian(expected));
+    EXPECT_EQ(ReadBytes(career_), IntBytes(expected));
 
     // A stage outside 1..15 cannot be continued: a new career, flags kept.
     for (int32_t stage : {0, 16, -1, 1000}) {
         std::vector<int32_t> v = SampleCareer();
         v[64] = stage;
-        Write(career_, LittleEndian(v));
+        WriteBytes(career_, IntBytes(v));
         EXPECT_FALSE(ReadCareer(career_.c_str())) << stage;
         EXPECT_EQ(g_careerStage, 1) << stage;
         EXPECT_EQ(g_careerPoints, 0) << stage;
@@ -226,7 +200,7 @@ TEST_F(SettingsFiles, ABadCareerFileStartsOrCompletesANewCareer) {
     std::vector<int32_t> v = SampleCareer();
     v[15 + 2 * 2 + 1] = 5;
     v[15 + 2 * 4 + 1] = -1;
-    Write(career_, LittleEndian(v));
+    WriteBytes(career_, IntBytes(v));
     EXPECT_FALSE(ReadCareer(career_.c_str()));
     EXPECT_EQ(g_careerTracks[2].place, 0);
     EXPECT_EQ(g_careerTracks[4].place, 0);
@@ -235,7 +209,7 @@ TEST_F(SettingsFiles, ABadCareerFileStartsOrCompletesANewCareer) {
 }
 
 TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWholeAndDoesNotCrash) {
-    Write(menu_, LittleEndian({2, 16, 16, 0, 0, 0}));
+    WriteBytes(menu_, IntBytes({2, 16, 16, 0, 0, 0}));
     ReadMenuSettings(menu_.c_str());
     g_colorBits = 32;
     // The temporary file cannot be made: its name is taken by a folder.
@@ -244,7 +218,7 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWholeAndDoesNotCrash) {
     EXPECT_FALSE(WriteMenuSettings(menu_.c_str()));
     std::string err = testing::internal::GetCapturedStderr();
     rmdir((menu_ + ".tmp").c_str());
-    EXPECT_EQ(Read(menu_), LittleEndian({2, 16, 16, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(menu_), IntBytes({2, 16, 16, 0, 0, 0}));
     EXPECT_NE(err.find(menu_), std::string::npos);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 
@@ -256,10 +230,10 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWholeAndDoesNotCrash) {
 }
 
 TEST_F(SettingsFiles, AWriteReplacesTheFileAndLeavesNoTemporaryBehind) {
-    Write(menu_, std::vector<unsigned char>(100, 0xAB));  // a longer old file
+    WriteBytes(menu_, std::vector<unsigned char>(100, 0xAB));  // a longer old file
     ReadMenuSettings(menu_.c_str());
     ASSERT_TRUE(WriteMenuSettings(menu_.c_str()));
-    EXPECT_EQ(Read(menu_).size(), 24u);
+    EXPECT_EQ(ReadBytes(menu_).size(), 24u);
     struct stat st {};
     EXPECT_NE(stat((menu_ + ".tmp").c_str(), &st), 0);
 }
