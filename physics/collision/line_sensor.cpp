@@ -95,15 +95,6 @@ bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const T
     return found;
 }
 
-// The primitive's world frame under its body's transform; a triangle list's
-// vertices are world positions already.
-neTransform PrimitiveFrame(const TConvex& g, const neTransform& body)
-{
-    if (g.kind == PrimitiveTriangleList)
-        return body;
-    return body * g.localTransform;
-}
-
 void TestOnePrimitive(TSensor* s, const neTransform& sensorBody, const TConvex& g, const neTransform& P,
                       TBodyBase* targetBody)
 {
@@ -145,12 +136,12 @@ void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollision
     const neTransform& targetFrame = *target.transform;
     if (target.geometryCount == 1) {
         const TConvex& g = *target.bounding;
-        const neTransform P = PrimitiveFrame(g, targetFrame);
+        const neTransform P = WorldFrameOf(g, targetFrame);
         for (TSensor* s = first; s; s = s->next)
             TestOnePrimitive(s, sensorBody, g, P, targetBody);
         return;
     }
     for (TSensor* s = first; s; s = s->next)
         for (const TConvex* g = target.firstGeometry; g; g = g->next)
-            TestOnePrimitive(s, sensorBody, *g, PrimitiveFrame(*g, targetFrame), targetBody);
+            TestOnePrimitive(s, sensorBody, *g, WorldFrameOf(*g, targetFrame), targetBody);
 }

@@ -12,14 +12,12 @@ namespace {
 // work, it never changes the winner).
 constexpr int kFilterSlots = 100;
 
-// A geometry's world frame: the body transform times its placement. A
-// triangle list's vertices are world positions already.
+}  // namespace
+
 neTransform WorldFrameOf(const TConvex& g, const neTransform& body) {
     if (g.kind == PrimitiveTriangleList) return body;
     return body * g.localTransform;
 }
-
-}  // namespace
 
 TCollisionSide BodySide(const TBodyBase& body, const neTransform& transform) {
     TCollisionSide s;

@@ -28,6 +28,11 @@ struct TCollisionSide {
     const neTransform* transform;  // the body's world transform
 };
 
+// A primitive's world frame under its body's transform (the body transform
+// times its placement); a triangle list's vertices are world positions
+// already, so it takes the body transform as it is.
+neTransform WorldFrameOf(const TConvex& primitive, const neTransform& body);
+
 // A body's side: its bounding box and geometry list under the given transform.
 TCollisionSide BodySide(const TBodyBase& body, const neTransform& transform);
 // A lone primitive (the terrain's triangle list) as a side of one geometry.

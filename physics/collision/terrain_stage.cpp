@@ -102,7 +102,7 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
     // The relative velocity at the contact (the static world does not move).
     rec.relVelocity = PointVelocity(&body, rec.pointA);
     // ID -1 takes no terrain response; IDs outside the table give 0 too.
-    const int32_t response = body.collisionID == -1 ? 0 : w.responseTable.Get(body.collisionID, -1);
+    const int32_t response = w.responseTable.Get(body.collisionID, -1);
     if ((response & ResponseImpulse) && body.restState != 2 && UsableNormal(rec.frame[2])) {
         RegisterCollision(&w, &body, &w.staticBody, rec);
     }

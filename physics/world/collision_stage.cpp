@@ -76,13 +76,8 @@ void CheckCollisions(TWorld* world) {
         TRigidBody* rb = AsRigid(b);
         if (!ra && !rb) continue;
 
-        int32_t response;
-        if (a->collisionID == -1) {
-            if (b->collisionID == -1) continue;
-            response = world->responseTable.Get(-1, b->collisionID);
-        } else {
-            response = world->responseTable.Get(a->collisionID, b->collisionID);
-        }
+        // The table gives 0 for two terrain-side IDs (-1) and for IDs outside it.
+        const int32_t response = world->responseTable.Get(a->collisionID, b->collisionID);
         if (response == 0) continue;
 
         rec.touching = 0;
