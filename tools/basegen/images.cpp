@@ -1,10 +1,9 @@
 #include "tools/basegen/images.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
+
+#include "tools/basegen/bytes.h"
 
 namespace basegen {
 
@@ -64,41 +63,9 @@ Rgb Image::SampleWrap(float u, float v) const {
 // ---------------------------------------------------------------------------
 // Files
 
-bool MakeDirs(const std::string& dir) {
-    std::string cur;
-    for (size_t i = 0; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            if (!cur.empty() && cur != "." && cur != "..") {
-                if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
-            }
-        }
-        if (i < dir.size()) cur += dir[i];
-    }
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos && !MakeDirs(path.substr(0, slash))) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
-}
-
 static uint8_t ToByte(float v) {
     v = Clamp01(v);
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
-
-static void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(v & 255);
-    b.push_back((v >> 8) & 255);
-}
-static void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
 }
 
 // The pixels row by row from the bottom, as blue, green, red (and alpha)

@@ -36,12 +36,10 @@ struct Image {
     Rgb SampleWrap(float u, float v) const;
 };
 
-// File writers. Both return false when the file cannot be written; the
+// Picture writers. Both return false when the file cannot be written; the
 // folders on the path are created first.
 bool WriteBmp(const std::string& path, const Image& img);  // 24-bit, bottom-up rows
 bool WriteTga(const std::string& path, const Image& img);  // type 2, 32-bit BGRA, bottom-up rows
-bool MakeDirs(const std::string& dir);                     // mkdir -p
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Deterministic random numbers (a small xorshift generator).
 struct Rng {

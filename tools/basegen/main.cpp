@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/basegen/bytes.h"
 #include "tools/basegen/cars.h"
 #include "tools/basegen/garage.h"
-#include "tools/basegen/ms3d_writer.h"
 #include "tools/basegen/music.h"
 #include "tools/basegen/settings.h"
 #include "tools/basegen/sounds.h"
@@ -46,5 +46,5 @@ int main(int argc, char** argv) {
     ok = Step("cars", WriteCars(run)) && ok;
     ok = Step("garage", WriteGarage(run)) && ok;
     if (!ok) return 1;
-    return Step("marker", WriteFileBytes(run + "/base/.complete", {'o', 'k', '\n'})) ? 0 : 1;
+    return Step("marker", basegen::WriteFile(run + "/base/.complete", {'o', 'k', '\n'})) ? 0 : 1;
 }

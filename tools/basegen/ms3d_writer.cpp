@@ -1,10 +1,9 @@
 #include "tools/basegen/ms3d_writer.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
-#include <filesystem>
-#include <fstream>
+
+#include "tools/basegen/bytes.h"
 
 namespace basegen {
 namespace geo {
@@ -157,26 +156,11 @@ void Ms3dModelData::PruneEmptyGroups() {
 
 namespace {
 
-struct Writer {
-    std::vector<uint8_t> out;
-    void U8(uint8_t v) { out.push_back(v); }
-    void U16(uint16_t v) {
-        out.push_back(uint8_t(v & 0xff));
-        out.push_back(uint8_t(v >> 8));
-    }
-    void I32(int32_t v) {
-        uint32_t u = uint32_t(v);
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(u >> (8 * i)));
-    }
-    void F32(float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(u >> (8 * i)));
-    }
-    void Chars(const std::string& s, size_t size) {
-        for (size_t i = 0; i < size; ++i) out.push_back(i + 1 < size && i < s.size() ? uint8_t(s[i]) : 0);
-    }
-};
+// Appends s in a field of `size` bytes, cut to leave room for the
+// terminating zero and padded with zeros.
+void PutChars(std::vector<uint8_t>& out, const std::string& s, size_t size) {
+    for (size_t i = 0; i < size; ++i) out.push_back(i + 1 < size && i < s.size() ? uint8_t(s[i]) : 0);
+}
 
 }  // namespace
 
@@ -184,79 +168,69 @@ std::vector<uint8_t> SerializeMs3d(const Ms3dModelData& m) {
     if (m.vertices.size() > 65535 || m.triangles.size() > 65535 || m.groups.size() > 255 ||
         m.materials.size() > 127)
         return {};
-    Writer w;
-    w.Chars("MS3D000000", 11);
-    w.out.pop_back();  // the id has no terminator
-    w.I32(4);
-    w.U16(uint16_t(m.vertices.size()));
+    std::vector<uint8_t> out;
+    const char id[] = "MS3D000000";  // the id has no terminator
+    out.insert(out.end(), id, id + 10);
+    Put32(out, 4);
+    Put16(out, uint16_t(m.vertices.size()));
     for (const Ms3dVertex& v : m.vertices) {
-        w.U8(0);
-        w.F32(v.position.x);
-        w.F32(v.position.y);
-        w.F32(v.position.z);
-        w.U8(0xff);  // bone id -1: no bone
-        w.U8(0);
+        out.push_back(0);
+        PutF32(out, v.position.x);
+        PutF32(out, v.position.y);
+        PutF32(out, v.position.z);
+        out.push_back(0xff);  // bone id -1: no bone
+        out.push_back(0);
     }
-    w.U16(uint16_t(m.triangles.size()));
+    Put16(out, uint16_t(m.triangles.size()));
     for (const Ms3dTriangle& t : m.triangles) {
-        w.U16(0);
-        for (int k = 0; k < 3; ++k) w.U16(t.vertices[k]);
+        Put16(out, 0);
+        for (int k = 0; k < 3; ++k) Put16(out, t.vertices[k]);
         for (int k = 0; k < 3; ++k) {
-            w.F32(t.normals[k].x);
-            w.F32(t.normals[k].y);
-            w.F32(t.normals[k].z);
+            PutF32(out, t.normals[k].x);
+            PutF32(out, t.normals[k].y);
+            PutF32(out, t.normals[k].z);
         }
-        for (int k = 0; k < 3; ++k) w.F32(t.s[k]);
-        for (int k = 0; k < 3; ++k) w.F32(1.0f - t.t[k]);
-        w.U8(1);
-        w.U8(t.group);
+        for (int k = 0; k < 3; ++k) PutF32(out, t.s[k]);
+        for (int k = 0; k < 3; ++k) PutF32(out, 1.0f - t.t[k]);
+        out.push_back(1);
+        out.push_back(t.group);
     }
-    w.U16(uint16_t(m.groups.size()));
+    Put16(out, uint16_t(m.groups.size()));
     for (const Ms3dGroup& g : m.groups) {
         if (g.triangles.size() > 65535) return {};
-        w.U8(0);
-        w.Chars(g.name, 32);
-        w.U16(uint16_t(g.triangles.size()));
-        for (uint16_t i : g.triangles) w.U16(i);
-        w.U8(uint8_t(g.material));
+        out.push_back(0);
+        PutChars(out, g.name, 32);
+        Put16(out, uint16_t(g.triangles.size()));
+        for (uint16_t i : g.triangles) Put16(out, i);
+        out.push_back(uint8_t(g.material));
     }
-    w.U16(uint16_t(m.materials.size()));
+    Put16(out, uint16_t(m.materials.size()));
     for (const Ms3dMaterial& mat : m.materials) {
         if (mat.texture.size() >= 128) return {};
-        w.Chars(mat.name, 32);
-        for (float f : mat.ambient) w.F32(f);
-        for (float f : mat.diffuse) w.F32(f);
-        for (float f : mat.specular) w.F32(f);
-        for (float f : mat.emissive) w.F32(f);
-        w.F32(mat.shininess);
-        w.F32(mat.transparency);
-        w.U8(0);
-        w.Chars(mat.texture, 128);
-        w.Chars("", 128);
+        PutChars(out, mat.name, 32);
+        for (float f : mat.ambient) PutF32(out, f);
+        for (float f : mat.diffuse) PutF32(out, f);
+        for (float f : mat.specular) PutF32(out, f);
+        for (float f : mat.emissive) PutF32(out, f);
+        PutF32(out, mat.shininess);
+        PutF32(out, mat.transparency);
+        out.push_back(0);
+        PutChars(out, mat.texture, 128);
+        PutChars(out, "", 128);
     }
     // No joints: the format's optional tail starts with a zero joint count
     // block (frame rate, current time, frame count, joint count).
-    w.F32(24.0f);
-    w.F32(0.0f);
-    w.I32(1);
-    w.U16(0);
-    return w.out;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(f);
+    PutF32(out, 24.0f);
+    PutF32(out, 0.0f);
+    Put32(out, 1);
+    Put16(out, 0);
+    return out;
 }
 
 bool WriteMs3d(const std::string& path, const Ms3dModelData& model) {
     std::vector<uint8_t> bytes = SerializeMs3d(model);
     if (bytes.empty()) return false;
-    return WriteFileBytes(path, bytes);
+    return WriteFile(path, bytes);
 }
 
 }  // namespace geo

@@ -102,8 +102,5 @@ Vec3 Cross(Vec3 a, Vec3 b);
 float Length(Vec3 a);
 Vec3 Normalized(Vec3 a);  // (0, 1, 0) for a zero vector
 
-// Writes `bytes` to `path`, creating the parent folders; false on failure.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace geo
 }  // namespace basegen

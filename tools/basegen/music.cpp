@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/basegen/bytes.h"
 #include "tools/basegen/dsp.h"
 #include "tools/basegen/images.h"
 

@@ -4,23 +4,18 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/basegen/ms3d_writer.h"
+#include "tools/basegen/bytes.h"
 
 namespace basegen {
 namespace geo {
 namespace {
 
-std::vector<uint8_t> Int32s(const std::vector<int32_t>& values) {
-    std::vector<uint8_t> out;
-    for (int32_t v : values)
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    return out;
-}
-
 bool WriteIfMissing(const std::string& path, const std::vector<int32_t>& values) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return true;
-    return WriteFileBytes(path, Int32s(values));
+    std::vector<uint8_t> bytes;
+    for (int32_t v : values) Put32(bytes, uint32_t(v));
+    return WriteFile(path, bytes);
 }
 
 }  // namespace

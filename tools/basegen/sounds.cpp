@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/basegen/bytes.h"
 #include "tools/basegen/dsp.h"
-#include "tools/basegen/images.h"
+
+#include "tools/basegen/bytes.h"
 
 namespace basegen {
 
@@ -263,15 +265,6 @@ std::vector<float> Blip() {
     }
     dsp::Normalize(x, 0.35f);
     return x;
-}
-
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(v & 255);
-    b.push_back((v >> 8) & 255);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "tools/basegen/bytes.h"
 #include "tools/basegen/texture_paths.h"
 #include "tools/basegen/track_layouts.h"
 
@@ -897,17 +898,9 @@ TrackBuild BuildTrack(int track) {
 
 std::vector<uint8_t> SerializeLevelAi(const std::vector<Waypoint>& waypoints) {
     std::vector<uint8_t> out;
-    auto put = [&](int32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    };
-    put(int32_t(waypoints.size()));
-    for (const Waypoint& w : waypoints) {
-        put(w.x);
-        put(w.y);
-        put(w.z);
-        put(w.w);
-        put(w.flag);
-    }
+    Put32(out, uint32_t(waypoints.size()));
+    for (const Waypoint& w : waypoints)
+        for (int32_t v : {w.x, w.y, w.z, w.w, w.flag}) Put32(out, uint32_t(v));
     return out;
 }
 
@@ -918,7 +911,7 @@ bool WriteTracks(const std::string& runDir) {
         std::string dir = runDir + "/base/maps/" + std::to_string(n);
         ok = WriteMs3d(dir + "/map.ms3d", t.map) && ok;
         ok = WriteMs3d(dir + "/forest.ms3d", t.forest) && ok;
-        ok = WriteFileBytes(dir + "/points/level.ai", SerializeLevelAi(t.waypoints)) && ok;
+        ok = WriteFile(dir + "/points/level.ai", SerializeLevelAi(t.waypoints)) && ok;
     }
     return ok;
 }
