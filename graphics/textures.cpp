@@ -35,20 +35,22 @@ void TgaBox(const char* text, const char* caption = "ERROR") {
     PlatMessageBox(nullptr, text, caption, PLAT_MB_OK);
 }
 
-// Reads the 6-byte second header of a TGA into width, height and depth;
-// false when the file ends first. The descriptor byte is not used.
-bool ReadTgaInfo(FILE* file, unsigned* width, unsigned* height, unsigned* bits) {
+// Reads the 6-byte second header of a TGA into the image's width, height,
+// depth and GL format. Null when it reads and is valid, else the failure's
+// message text. The descriptor byte is not used.
+const char* ReadTgaInfo(TgaImage* image, FILE* file) {
     unsigned char info[6];
-    if (std::fread(info, 1, 6, file) != 6) return false;
-    *width = info[1] * 256u + info[0];
-    *height = info[3] * 256u + info[2];
-    *bits = info[4];
-    return true;
+    if (std::fread(info, 1, 6, file) != 6) return "Could not read info header";
+    image->width = info[1] * 256u + info[0];
+    image->height = info[3] * 256u + info[2];
+    image->bitsPerPixel = info[4];
+    if (image->width == 0 || image->height == 0 || (image->bitsPerPixel != 24 && image->bitsPerPixel != 32))
+        return "Invalid texture information";
+    image->format = image->bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
+    return nullptr;
 }
 
-bool TgaInfoValid(unsigned width, unsigned height, unsigned bits) {
-    return width > 0 && height > 0 && (bits == 24 || bits == 32);
-}
+uint64_t PixelCount(const TgaImage& image) { return uint64_t(image.width) * image.height; }
 
 // Bytes still to read in the file from its current position.
 uint64_t RemainingBytes(FILE* file) {
@@ -59,25 +61,15 @@ uint64_t RemainingBytes(FILE* file) {
     return end > here ? uint64_t(end - here) : 0;
 }
 
-// Shared set-up of both TGA bodies: second header, checks and allocation.
-bool BeginTgaBody(TgaImage* image, FILE* file) {
-    if (!ReadTgaInfo(file, &image->width, &image->height, &image->bitsPerPixel)) {
-        TgaBox("Could not read info header");
-        return false;
-    }
-    if (!TgaInfoValid(image->width, image->height, image->bitsPerPixel)) {
-        TgaBox("Invalid texture information");
-        return false;
-    }
-    image->format = image->bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
-    const uint64_t pixels = uint64_t(image->width) * image->height;
-    image->pixels = pixels > kMaxTgaPixels ? nullptr
-                                           : new (std::nothrow) unsigned char[pixels * (image->bitsPerPixel / 8)];
-    if (!image->pixels) {
-        TgaBox("Could not allocate memory for image");
-        return false;
-    }
-    return true;
+const char kNoMemoryText[] = "Could not allocate memory for image";
+const char kNoImageDataText[] = "Could not read image data";
+
+// Allocates the image's pixels; null on success, else the failure's text.
+const char* AllocatePixels(TgaImage* image) {
+    const uint64_t count = PixelCount(*image);
+    image->pixels =
+        count > kMaxTgaPixels ? nullptr : new (std::nothrow) unsigned char[count * (image->bitsPerPixel / 8)];
+    return image->pixels ? nullptr : kNoMemoryText;
 }
 
 void DropPixels(TgaImage* image) {
@@ -92,6 +84,26 @@ void SwapRedBlue(unsigned char* pixels, uint64_t count, unsigned bytesPerPixel) 
         p[0] = p[2];
         p[2] = t;
     }
+}
+
+// The uncompressed body, from the second header on, for both LoadTgaTexture
+// (silent) and LoadUncompressedTga (a box per failure): pixels read whole and
+// turned to RGB or RGBA. A file too short for its pixels is refused before
+// they are allocated. Null on success, else the failure's text with nothing
+// left allocated.
+const char* ReadUncompressedBody(TgaImage* image, FILE* file) {
+    if (const char* failure = ReadTgaInfo(image, file)) return failure;
+    const uint64_t count = PixelCount(*image);
+    const uint64_t bytes = count * (image->bitsPerPixel / 8);
+    if (count > kMaxTgaPixels) return kNoMemoryText;
+    if (RemainingBytes(file) < bytes) return kNoImageDataText;
+    if (const char* failure = AllocatePixels(image)) return failure;
+    if (std::fread(image->pixels, 1, bytes, file) != bytes) {
+        DropPixels(image);
+        return kNoImageDataText;
+    }
+    SwapRedBlue(image->pixels, count, image->bitsPerPixel / 8);
+    return nullptr;
 }
 
 }  // namespace
@@ -218,30 +230,21 @@ bool LoadTgaTexture(TgaTexture* texture, const char* fileName) {
     FILE* file = std::fopen(fileName, "rb");
     if (!file) return false;
     unsigned char header[12];
-    unsigned width = 0, height = 0, bits = 0;
-    bool ok = std::fread(header, 1, 12, file) == 12 && std::memcmp(header, kUncompressedHeader, 12) == 0 &&
-              ReadTgaInfo(file, &width, &height, &bits) && TgaInfoValid(width, height, bits);
-    const uint64_t count = uint64_t(width) * height;
-    const uint64_t bytes = count * (bits / 8);
-    ok = ok && count <= kMaxTgaPixels && RemainingBytes(file) >= bytes;
-    unsigned char* pixels = ok ? new (std::nothrow) unsigned char[bytes] : nullptr;
-    ok = pixels && std::fread(pixels, 1, bytes, file) == bytes;
+    TgaImage image;
+    const bool ok = std::fread(header, 1, 12, file) == 12 && std::memcmp(header, kUncompressedHeader, 12) == 0 &&
+                    ReadUncompressedBody(&image, file) == nullptr;
     std::fclose(file);
-    if (!ok) {
-        delete[] pixels;
-        return false;
-    }
-    SwapRedBlue(pixels, count, bits / 8);
-    texture->pixels = pixels;
-    texture->width = width;
-    texture->height = height;
-    texture->bitsPerPixel = bits;
+    if (!ok) return false;
+    texture->pixels = image.pixels;
+    texture->width = image.width;
+    texture->height = image.height;
+    texture->bitsPerPixel = image.bitsPerPixel;
     glGenTextures(1, &texture->textureId);
     glBindTexture(GL_TEXTURE_2D, texture->textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     PrepareUpload();
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, bits == 24 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.width, image.height, image.format, GL_UNSIGNED_BYTE, image.pixels);
     return true;
 }
 
@@ -270,22 +273,20 @@ bool LoadTga(TgaImage* image, const char* fileName) {
 }
 
 bool LoadUncompressedTga(TgaImage* image, FILE* file) {
-    if (!BeginTgaBody(image, file)) return false;
-    const unsigned bytesPerPixel = image->bitsPerPixel / 8;
-    const uint64_t count = uint64_t(image->width) * image->height;
-    if (std::fread(image->pixels, 1, count * bytesPerPixel, file) != count * bytesPerPixel) {
-        TgaBox("Could not read image data");
-        DropPixels(image);
-        return false;
-    }
-    SwapRedBlue(image->pixels, count, bytesPerPixel);
-    return true;
+    const char* failure = ReadUncompressedBody(image, file);
+    if (failure) TgaBox(failure);
+    return failure == nullptr;
 }
 
 bool LoadRleTga(TgaImage* image, FILE* file) {
-    if (!BeginTgaBody(image, file)) return false;
+    const char* failure = ReadTgaInfo(image, file);
+    if (!failure) failure = AllocatePixels(image);
+    if (failure) {
+        TgaBox(failure);
+        return false;
+    }
     const unsigned bytesPerPixel = image->bitsPerPixel / 8;
-    const uint64_t total = uint64_t(image->width) * image->height;
+    const uint64_t total = PixelCount(*image);
     uint64_t written = 0;
     auto store = [&](const unsigned char* pixel) {
         unsigned char* dst = image->pixels + written * bytesPerPixel;
@@ -312,7 +313,7 @@ bool LoadRleTga(TgaImage* image, FILE* file) {
         if (chunk < 128) {
             for (uint64_t i = 0; i < count; ++i) {
                 if (std::fread(pixel, 1, bytesPerPixel, file) != bytesPerPixel) {
-                    TgaBox("Could not read image data");
+                    TgaBox(kNoImageDataText);
                     DropPixels(image);
                     return false;
                 }
