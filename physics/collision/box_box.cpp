@@ -99,56 +99,53 @@ bool BoxBoxEdgeAxisTest(const TTestBox& x, TContactCandidate& e, const TTestBox&
     return true;
 }
 
-uint8_t EdgeEdgeClosestPoints(const TContactCandidate& e, TContactCandidate& c) {
+namespace {
+
+// Parameters s (along A's edge) and t (along B's edge) of the closest points
+// of the lines through the candidate's two edges; false when an edge is
+// degenerate or the lines are parallel.
+bool ClosestLineParameters(const TContactCandidate& e, float& s, float& t) {
     const neV3& p1 = e.edgeA[0];
     const neV3& q1 = e.edgeB[0];
     neV3 d2 = e.edgeB[1] - q1;
     neV3 d1 = e.edgeA[1] - p1;
-    c.depth = e.depth;
-    if (neAllBelow(d2, 1.0e-6f) || neAllBelow(d1, 1.0e-6f)) return 0;
+    if (neAllBelow(d2, 1.0e-6f) || neAllBelow(d1, 1.0e-6f)) return false;
 
     neV3 r = p1 - q1;
     float a = d2.Dot(r);
     float b = d1.Dot(d2);
     float f = d2.Dot(d2);
     float den = d1.Dot(d1) * f - b * b;
-    if (neAbs(den) < 1.0e-6f) return 0;
+    if (neAbs(den) < 1.0e-6f) return false;
 
-    float s = (b * a - d1.Dot(r) * f) / den;
-    float t = (s * b + a) / f;
-    if (s >= 0.0f && s < 1.0f && t >= 0.0f && t < 1.0f) {
-        c.pointA = p1 + d1 * s;
-        c.pointB = q1 + d2 * t;
-        return 1;
-    }
-    return 0;
+    s = (b * a - d1.Dot(r) * f) / den;
+    t = (s * b + a) / f;
+    return true;
+}
+
+bool WithinBothEdges(float s, float t) { return s >= 0.0f && s < 1.0f && t >= 0.0f && t < 1.0f; }
+
+}  // namespace
+
+uint8_t EdgeEdgeClosestPoints(const TContactCandidate& e, TContactCandidate& c) {
+    c.depth = e.depth;
+    float s, t;
+    if (!ClosestLineParameters(e, s, t) || !WithinBothEdges(s, t)) return 0;
+    c.pointA = e.edgeA[0] + (e.edgeA[1] - e.edgeA[0]) * s;
+    c.pointB = e.edgeB[0] + (e.edgeB[1] - e.edgeB[0]) * t;
+    return 1;
 }
 
 int32_t SegmentClosestPoints(TContactCandidate& c, float& s, float& t) {
-    const neV3 p1 = c.edgeA[0];
-    const neV3 q1 = c.edgeB[0];
-    neV3 d2 = c.edgeB[1] - q1;
-    neV3 d1 = c.edgeA[1] - p1;
-    if (neAllBelow(d2, 1.0e-6f) || neAllBelow(d1, 1.0e-6f)) {
+    if (!ClosestLineParameters(c, s, t)) {
         c.valid = 0;
         return 0;
     }
-    neV3 r = p1 - q1;
-    float a = d2.Dot(r);
-    float b = d1.Dot(d2);
-    float f = d2.Dot(d2);
-    float den = d1.Dot(d1) * f - b * b;
-    if (neAbs(den) < 1.0e-6f) {
-        c.valid = 0;
-        return 0;
-    }
-    s = (b * a - d1.Dot(r) * f) / den;
-    t = (s * b + a) / f;
-    c.pointA = p1 + d1 * s;
-    c.pointB = q1 + d2 * t;
+    c.pointA = c.edgeA[0] + (c.edgeA[1] - c.edgeA[0]) * s;
+    c.pointB = c.edgeB[0] + (c.edgeB[1] - c.edgeB[0]) * t;
     neV3 gap = c.pointA - c.pointB;
     c.depth = neSqrt(gap.Dot(gap));
-    c.valid = (s >= 0.0f && s < 1.0f && t >= 0.0f && t < 1.0f) ? 1 : 0;
+    c.valid = WithinBothEdges(s, t) ? 1 : 0;
     return 1;
 }
 
