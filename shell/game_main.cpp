@@ -26,53 +26,28 @@ namespace {
 // While any of these is held the hotkey latch stays set.
 constexpr unsigned char kLatchKeys[] = {' ', 'Y', 'R', 'F', 'L', 'K', 'C', 'X', 'Z', 'O', 'P', 'I', 'U'};
 
-}  // namespace
-
-void ReadSettingsFiles() {
-    ReadMenuSettings();
-    ReadCareer();
-}
-
+// Opens the audio device (exiting without one), loads the sounds and sets
+// the distance model.
 void StartAudio() {
     OpenAudioDevice();
     LoadGameSounds();
     alDistanceModel(AL_INVERSE_DISTANCE);
 }
 
+// Releases the sounds and closes the audio device (at exit, and when no
+// window can be made).
 void StopAudio() {
     ReleaseGameSounds();
     CloseAudioDevice();
 }
 
+// Creates the game window at the stored size, colour bits and full-screen wish.
 bool CreateStoredGameWindow() {
     return CreateGameWindow(kGameTitle, g_windowWidth, g_windowHeight, g_colorBits, g_fullscreen);
 }
 
-void PollRaceHotkeys() {
-    bool race = g_gameScreen == ScreenRace;
-    if (g_keys[PLAT_VK_ESCAPE] && race && !g_raceFinished) {
-        g_raceMusic[g_raceMusicIndex].Stop();
-        g_gameScreen = ScreenPause;
-    }
-    if (g_keys['C'] && !g_hotkeyLatch && race) {
-        g_hotkeyLatch = true;
-        g_cameraMode += 1;
-        if (g_cameraMode > 1) g_cameraMode = 0;
-    }
-    if (g_keys['F'] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
-        g_showFps = !g_showFps;
-        g_hotkeyLatch = true;
-    }
-    if (g_keys[PLAT_VK_SPACE] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
-        // The player's car is put back on its wheels here once the car
-        // record exists.
-        g_hotkeyLatch = true;
-    }
-    bool anyHeld = false;
-    for (unsigned char key : kLatchKeys) anyHeld = anyHeld || g_keys[key];
-    if (!anyHeld) g_hotkeyLatch = false;
-}
-
+// Destroys the window and creates it at the options' size; on failure saves
+// the career, stops the audio and returns false.
 bool RecreateGameWindow() {
     g_recreateWindow = false;
     DestroyGameWindow();
@@ -90,6 +65,7 @@ bool RecreateGameWindow() {
     return true;
 }
 
+// Stops the audio, writes both settings files and destroys the window.
 void RunExitSequence() {
     StopAudio();
     WriteMenuSettings();
@@ -98,6 +74,10 @@ void RunExitSequence() {
     // No statistics page is opened.
 }
 
+// Takes and dispatches messages; on each idle turn draws, swaps, polls the
+// race hotkeys and re-creates the window when asked. Returns the exit code:
+// the last message's wParam after the exit sequence, or 0 when re-creation
+// failed.
 int RunMessageLoop() {
     PlatMessage msg;
     bool done = false;
@@ -125,8 +105,36 @@ int RunMessageLoop() {
     }
 }
 
+}  // namespace
+
+void PollRaceHotkeys() {
+    bool race = g_gameScreen == ScreenRace;
+    if (g_keys[PLAT_VK_ESCAPE] && race && !g_raceFinished) {
+        g_raceMusic[g_raceMusicIndex].Stop();
+        g_gameScreen = ScreenPause;
+    }
+    if (g_keys['C'] && !g_hotkeyLatch && race) {
+        g_hotkeyLatch = true;
+        g_cameraMode += 1;
+        if (g_cameraMode > 1) g_cameraMode = 0;
+    }
+    if (g_keys['F'] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
+        g_showFps = !g_showFps;
+        g_hotkeyLatch = true;
+    }
+    if (g_keys[PLAT_VK_SPACE] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
+        // The player's car is put back on its wheels here once the car
+        // record exists.
+        g_hotkeyLatch = true;
+    }
+    bool anyHeld = false;
+    for (unsigned char key : kLatchKeys) anyHeld = anyHeld || g_keys[key];
+    if (!anyHeld) g_hotkeyLatch = false;
+}
+
 int GameMain() {
-    ReadSettingsFiles();
+    ReadMenuSettings();  // sets the window size
+    ReadCareer();
     StartAudio();
     if (!CreateStoredGameWindow()) {
         StopAudio();

@@ -16,28 +16,7 @@ extern bool (*g_frameFunction)();
 // made).
 int GameMain();
 
-// The steps GameMain runs, in order:
-// Reads base/menu.inf (setting the window size) and base/career.inf.
-void ReadSettingsFiles();
-// Opens the audio device (exiting without one), loads the sounds and sets
-// the distance model.
-void StartAudio();
-// Releases the sounds and closes the audio device (at exit, and when no
-// window can be made).
-void StopAudio();
-// Creates the game window at the stored size, colour bits and full-screen wish.
-bool CreateStoredGameWindow();
-// Takes and dispatches messages; on each idle turn draws, swaps, polls the
-// race hotkeys and re-creates the window when asked. Returns the exit code:
-// the last message's wParam after the exit sequence, or 0 when re-creation
-// failed.
-int RunMessageLoop();
 // The race hotkeys of one idle turn from g_keys (Esc pauses, C changes the
 // camera, F the frame-rate display, Space resets the player's car), then the
 // latch is cleared once every hotkey is up.
 void PollRaceHotkeys();
-// Destroys the window and creates it at the options' size; on failure saves
-// the career, stops the audio and returns false.
-bool RecreateGameWindow();
-// Stops the audio, writes both settings files and destroys the window.
-void RunExitSequence();
