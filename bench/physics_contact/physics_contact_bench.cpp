@@ -51,27 +51,18 @@ void BM_BoxBox(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxBox);
 
-// A box over the first n triangles of a jittered height field under it.
+// A box over the first n triangles of a jittered 4 x 4 height field under it.
 void BM_BoxTriangleList(benchmark::State& state) {
     const int n = int(state.range(0));
     std::mt19937 gen(11u);
     std::uniform_real_distribution<float> u(0.0f, 0.2f);
-    physics_test::TerrainMesh field;
-    const int side = 9;
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) field.vertices.push_back(V(0.5f * (c - 4), u(gen), 0.5f * (r - 4)));
-    for (int r = 0; r + 1 < side; ++r)
-        for (int c = 0; c + 1 < side; ++c) {
-            int a = r * side + c;
-            field.AddTriangle(a, a + side, a + side + 1);
-            field.AddTriangle(a, a + side + 1, a + 1);
-        }
+    physics_test::TerrainMesh field = physics_test::GridMesh(8, 0.5f, [&](float, float) { return u(gen); });
     std::vector<int32_t> order;
     for (int k = 0; k < n; ++k) order.push_back(int32_t((k * 37) % field.triangles.size()));
     neTransform frame;
     frame.SetIdentity();
     frame.rot.RotateXYZ(V(0.1f, 0.4f, 0.05f));
-    frame.pos = V(0.1f, 0.55f, -0.2f);
+    frame.pos = V(2.1f, 0.55f, 1.8f);
     for (auto _ : state) {
         TTestBox box;
         SetUpTestBox(box, nullptr, frame, V(1.0f, 0.5f, 2.0f));
@@ -112,7 +103,8 @@ void BM_ContactImpulse(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactImpulse);
 
-// Whole steps (four sub-steps) of n boxes dropped on a 16 x 16 height field.
+// Whole steps (four sub-steps) of n boxes dropped on a 32 x 32 height field
+// (16 x 16 cells).
 void BM_StepBouncingBoxes(benchmark::State& state) {
     const int n = int(state.range(0));
     neWorldLimits limits;
@@ -120,16 +112,7 @@ void BM_StepBouncingBoxes(benchmark::State& state) {
     neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
     std::mt19937 gen(5u);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    physics_test::TerrainMesh ground;
-    const int side = 17;
-    for (int i = 0; i < side; ++i)
-        for (int k = 0; k < side; ++k) ground.vertices.push_back(V(2.0f * (i - 8), u(gen), 2.0f * (k - 8)));
-    for (int i = 0; i + 1 < side; ++i)
-        for (int k = 0; k + 1 < side; ++k) {
-            int a = i * side + k;
-            ground.AddTriangle(a, a + 1, a + side + 1);
-            ground.AddTriangle(a, a + side + 1, a + side);
-        }
+    physics_test::TerrainMesh ground = physics_test::GridMesh(16, 2.0f, [&](float, float) { return u(gen); });
     ground.SetOn(world);
     std::vector<neRigidBody*> boxes;
     for (int k = 0; k < n; ++k) {
@@ -144,7 +127,7 @@ void BM_StepBouncingBoxes(benchmark::State& state) {
         if (steps % 60 == 0) {
             state.PauseTiming();
             for (int k = 0; k < n; ++k) {
-                boxes[k]->SetPos(V(12.0f * u(gen) - 6.0f, 2.0f + 3.0f * u(gen), 12.0f * u(gen) - 6.0f));
+                boxes[k]->SetPos(V(10.0f + 12.0f * u(gen), 2.0f + 3.0f * u(gen), 10.0f + 12.0f * u(gen)));
                 boxes[k]->SetVelocity(V(0, 0, 0));
             }
             state.ResumeTiming();

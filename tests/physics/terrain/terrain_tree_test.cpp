@@ -302,16 +302,7 @@ TEST(TerrainTree, SmallMeshesAndFansStayInARootLeaf)
 TEST(TerrainTree, QueriesAtTheEdgesOfTheTree)
 {
     // A flat square at y = 0 made of 2 x 8 x 8 triangles.
-    Mesh m;
-    for (int z = 0; z <= 8; ++z)
-        for (int x = 0; x <= 8; ++x)
-            m.AddVertex(float(x), 0.0f, float(z));
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x) {
-            const int32_t a = z * 9 + x;
-            m.AddTriangle(a, a + 9, a + 1);
-            m.AddTriangle(a + 1, a + 9, a + 10);
-        }
+    const Mesh m = physics_test::GridMesh(8, 1.0f, [](float, float) { return 0.0f; });
     TTerrainTree tree;
     ASSERT_EQ(BuildTree(tree, m), 1);
     // A box whose bottom is exactly at the surface touches the leaves: found.
