@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/basegen/geo/ms3d_parse.h"
+#include "platform/bmp.h"
 #include "tests/basegen/geo/png_write.h"
 #include "tools/basegen/cars.h"
 #include "tools/basegen/tracks.h"
@@ -37,16 +38,10 @@ struct Image {
 
 void WritePng(const std::string& path, const Image& img) { testgeo::WritePngRgb(path, img.w, img.h, img.rgb); }
 
-struct V3 {
-    float x, y, z;
-};
-V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 Crs(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dt(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Nrm(V3 a) {
-    float l = std::sqrt(Dt(a, a));
-    return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : V3{0, 1, 0};
-}
+using V3 = basegen::geo::Vec3;
+using basegen::geo::Cross;
+using basegen::geo::Dot;
+using basegen::geo::Normalized;
 
 // Screen point: x, y in pixels, depth (view distance).
 struct S3 {
@@ -54,10 +49,10 @@ struct S3 {
     bool ok;
 };
 
-// A BMP picture as the game loads it (24-bit, rows bottom-up).
+// A BMP picture as the game loads it, through the platform's reader.
 struct Texture {
     int w = 0, h = 0;
-    std::vector<uint8_t> rgb;  // rows from the bottom
+    std::vector<uint8_t> rgb;  // 3 bytes per pixel, rows from the bottom
 };
 
 std::string g_runDir;  // textures are looked up here when set
@@ -70,19 +65,12 @@ const Texture* TextureFor(const std::string& path) {
     if (g_runDir.empty() || path.empty()) return nullptr;
     std::ifstream f(g_runDir + "/" + path, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return nullptr;
-    auto i32 = [&](size_t o) { return int32_t(b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (uint32_t(b[o + 3]) << 24)); };
-    uint32_t off = uint32_t(i32(10));
-    int w = i32(18), h = i32(22);
-    if (b[28] != 24 || w <= 0 || h <= 0) return nullptr;
-    size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-    if (off + stride * size_t(h) > b.size()) return nullptr;
-    t.w = w;
-    t.h = h;
-    t.rgb.resize(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int k = 0; k < 3; ++k) t.rgb[(size_t(y) * w + x) * 3 + k] = b[off + stride * y + size_t(x) * 3 + 2 - k];
+    AuxImage* picture = PlatDecodeBmp(b.data(), b.size());
+    if (!picture) return nullptr;
+    t.w = picture->width;
+    t.h = picture->height;
+    t.rgb.assign(picture->data, picture->data + size_t(t.w) * t.h * 3);
+    PlatFreeImage(picture);
     return &t;
 }
 
@@ -185,10 +173,10 @@ S3 Project(const Camera& cam, const Image& img, V3 p) {
         // Looking down -y; x to the right, z down the picture.
         return {img.w / 2 + (p.x - cam.centre.x) * cam.scale, img.h / 2 + (p.z - cam.centre.z) * cam.scale, -p.y, true};
     }
-    V3 d = Sub(p, cam.eye);
-    float z = Dt(d, cam.fwd);
+    V3 d = p - cam.eye;
+    float z = Dot(d, cam.fwd);
     if (z < 0.5f) return {0, 0, 0, false};
-    return {img.w / 2 + Dt(d, cam.right) / z * cam.focal, img.h / 2 - Dt(d, cam.up) / z * cam.focal, z, true};
+    return {img.w / 2 + Dot(d, cam.right) / z * cam.focal, img.h / 2 - Dot(d, cam.up) / z * cam.focal, z, true};
 }
 
 // Draws a world-space triangle, clipped against the camera's near plane.
@@ -205,7 +193,7 @@ void DrawClipped(Image& img, const Camera& cam, const V3 p[3], const TexCorner u
     int n = 0;
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3;
-        float di = Dt(Sub(p[i], cam.eye), cam.fwd) - kNear, dj = Dt(Sub(p[j], cam.eye), cam.fwd) - kNear;
+        float di = Dot(p[i] - cam.eye, cam.fwd) - kNear, dj = Dot(p[j] - cam.eye, cam.fwd) - kNear;
         if (di >= 0) {
             poly[n] = p[i];
             puv[n++] = uv[i];
@@ -266,7 +254,7 @@ Xf RotateY(float deg) {
 // game does, or, `twoSided`, lit from the viewer's side instead (the ground
 // seen from any height).
 void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, const Xf& xf, bool twoSided = false) {
-    V3 sun = Nrm({0.4f, 0.8f, 0.3f});
+    V3 sun = Normalized({0.4f, 0.8f, 0.3f});
     for (const auto& g : m.groups) {
         if (g.material < 0) continue;
         const auto& mat = m.materials[size_t(g.material)];
@@ -282,15 +270,15 @@ void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, co
                 const auto& v = m.vertices[t.v[k]];
                 p[k] = xf.Apply({v[0], v[1], v[2]});
             }
-            V3 n = Nrm(Crs(Sub(p[1], p[0]), Sub(p[2], p[0])));
-            bool back = Dt(n, Sub(cam.eye, p[0])) < 0;
+            V3 n = Normalized(Cross(p[1] - p[0], p[2] - p[0]));
+            bool back = Dot(n, cam.eye - p[0]) < 0;
             float light;
             if (twoSided) {
                 if (back && !cam.ortho) n = {-n.x, -n.y, -n.z};
-                light = 0.45f + 0.6f * std::max(0.0f, Dt(n, sun));
+                light = 0.45f + 0.6f * std::max(0.0f, Dot(n, sun));
             } else {
                 if (back) continue;
-                light = 0.55f + 0.5f * std::max(0.0f, Dt(n, sun));
+                light = 0.55f + 0.5f * std::max(0.0f, Dot(n, sun));
             }
             float col[3] = {base[0] * light, base[1] * light, base[2] * light};
             TexCorner uv[3] = {{t.s[0], t.t[0]}, {t.s[1], t.t[1]}, {t.s[2], t.t[2]}};
@@ -299,11 +287,7 @@ void DrawModelXf(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, co
     }
 }
 
-void DrawModel(Image& img, const Camera& cam, const testgeo::ParsedMs3d& m, V3 offset, bool twoSided) {
-    DrawModelXf(img, cam, m, Translate(offset.x, offset.y, offset.z), twoSided);
-}
-
-void Dot(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
+void Marker(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
     S3 s = Project(cam, img, p);
     if (!s.ok) return;
     for (int dy = -r; dy <= r; ++dy)
@@ -361,19 +345,19 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
     } else {
         cam.ortho = false;
         cam.eye = {P.x - 14.0f, P.y + 3.5f, P.z + 6.75f};
-        cam.fwd = Nrm({1, -0.08f, 0});
+        cam.fwd = Normalized({1, -0.08f, 0});
         if (along > 0) {
             // On the centre line `along` units round the course, looking ahead.
             const auto& c = t.centre;
             size_t i = size_t(along) % c.size(), j = (i + 12) % c.size();
             cam.eye = {c[i].x, c[i].y + 3.5f, c[i].z};
-            cam.fwd = Nrm({c[j].x - c[i].x, -0.9f, c[j].z - c[i].z});
+            cam.fwd = Normalized({c[j].x - c[i].x, -0.9f, c[j].z - c[i].z});
         }
-        cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
-        cam.up = Nrm(Crs(cam.right, cam.fwd));
+        cam.right = Normalized(Cross(cam.fwd, {0, 1, 0}));
+        cam.up = Normalized(Cross(cam.right, cam.fwd));
         cam.focal = 520;
     }
-    DrawModel(img, cam, map, {0, 0, 0}, true);
+    DrawModelXf(img, cam, map, Xf{}, true);
     if (!cam.ortho && along == 0 && !g_runDir.empty()) {
         // The four cars on the grid at rest (0.12 below the start position),
         // types 1 to 4, with their wheels as the game places them.
@@ -401,11 +385,11 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
                 c.y += forest.vertices[tri.v[k]][1] / 3;
                 c.z += forest.vertices[tri.v[k]][2] / 3;
             }
-            V3 d = Sub(c, cam.eye);
-            trees.push_back({c, g.material, Dt(d, d)});
+            V3 d = c - cam.eye;
+            trees.push_back({c, g.material, Dot(d, d)});
         }
     if (cam.ortho) {
-        for (const Tree& tr : trees) Dot(img, cam, tr.c, 1, tree);
+        for (const Tree& tr : trees) Marker(img, cam, tr.c, 1, tree);
     } else {
         // As the game draws vegetation: the 150 nearest, far to near, depth
         // test on and depth writes off, each a diamond 24 wide and 28 high
@@ -422,9 +406,9 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
             std::snprintf(name, sizeof name, "base/textures/tex%02d.bmp", 81 + 2 * tr.type);
             const Texture* mask = TextureFor(name);
             V3 eye{cam.eye.x, tr.c.y, cam.eye.z};
-            V3 d = Nrm(Sub(eye, tr.c));
-            V3 R = Crs(d, {0, 1, 0});
-            V3 U = Crs(d, R);
+            V3 d = Normalized(eye - tr.c);
+            V3 R = Cross(d, {0, 1, 0});
+            V3 U = Cross(d, R);
             auto at = [&](V3 v, float k) { return V3{tr.c.x + v.x * 12 * k, tr.c.y + v.y * 14 * k, tr.c.z + v.z * 12 * k}; };
             S3 p0 = Project(cam, img, at(R, 1)), p1 = Project(cam, img, at(U, -1)), p2 = Project(cam, img, at(R, -1)),
                p3 = Project(cam, img, at(U, 1));
@@ -447,8 +431,8 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
         g_depthWrite = true;
     }
     if (cam.ortho) {
-        for (const auto& w : t.waypoints) Dot(img, cam, {float(w.x), float(w.y), float(w.z)}, 2, wp);
-        for (int k = 0; k < 4; ++k) Dot(img, cam, {P.x, P.y, P.z + 4.5f * k}, 2, start);
+        for (const auto& w : t.waypoints) Marker(img, cam, {float(w.x), float(w.y), float(w.z)}, 2, wp);
+        for (int k = 0; k < 4; ++k) Marker(img, cam, {P.x, P.y, P.z + 4.5f * k}, 2, start);
     }
 }
 
@@ -497,9 +481,9 @@ int main(int argc, char** argv) {
         Camera cam{};
         float dist = 11;
         cam.eye = {std::cos(yaw) * dist, 4.0f, std::sin(yaw) * dist};
-        cam.fwd = Nrm({-cam.eye.x, -cam.eye.y + 0.6f, -cam.eye.z});
-        cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
-        cam.up = Crs(cam.right, cam.fwd);
+        cam.fwd = Normalized({-cam.eye.x, -cam.eye.y + 0.6f, -cam.eye.z});
+        cam.right = Normalized(Cross(cam.fwd, {0, 1, 0}));
+        cam.up = Cross(cam.right, cam.fwd);
         cam.focal = 900;
         DrawCar(img, cam, body, wheel, type, Translate(0, 0, 0), -0.43f);
         WritePng(argv[4], img);
@@ -545,12 +529,12 @@ int main(int argc, char** argv) {
         float dist = (r1 - r0) * 1.6f;
         Camera cam{};
         cam.eye = {std::cos(yaw) * dist, dist * 0.45f, std::sin(yaw) * dist};
-        cam.fwd = Nrm({-cam.eye.x, -cam.eye.y + 0.3f, -cam.eye.z});
-        cam.right = Nrm(Crs(cam.fwd, {0, 1, 0}));
-        cam.up = Crs(cam.right, cam.fwd);
+        cam.fwd = Normalized({-cam.eye.x, -cam.eye.y + 0.3f, -cam.eye.z});
+        cam.right = Normalized(Cross(cam.fwd, {0, 1, 0}));
+        cam.up = Cross(cam.right, cam.fwd);
         cam.focal = 700;
-        DrawModel(img, cam, m, {0, 0, 0}, false);
-        for (const auto& e : extra) DrawModel(img, cam, e, {0, 0, 0}, false);
+        DrawModelXf(img, cam, m, Xf{});
+        for (const auto& e : extra) DrawModelXf(img, cam, e, Xf{});
         WritePng(argv[3], img);
         return 0;
     }
