@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,15 +32,8 @@ public:
     }
     // Makes a folder (and its parents) below the scratch folder.
     static void MakeDirs(const std::string& relative) {
-        std::string path;
-        size_t start = 0;
-        while (start <= relative.size()) {
-            const size_t slash = relative.find('/', start);
-            path = relative.substr(0, slash);
-            mkdir(path.c_str(), 0755);
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
+        std::error_code ignored;
+        std::filesystem::create_directories(relative, ignored);
     }
     const std::string& path() const { return path_; }
 
