@@ -207,6 +207,13 @@ TEST_F(GameLoop, NoWindowAtStartUpEndsWithZeroAndSavesNothing) {
     EXPECT_FALSE(FileExists("base/career.inf"));
 }
 
+// The virtual-key code a letter of the tests stands for: 'E' for Esc, '_' for
+// Space, any other letter for its own key.
+unsigned char KeyCode(char key) {
+    const uintptr_t vk = key == 'E' ? uintptr_t(PLAT_VK_ESCAPE) : key == '_' ? uintptr_t(PLAT_VK_SPACE) : uintptr_t(key);
+    return static_cast<unsigned char>(vk);
+}
+
 // One idle turn of the hotkeys: the keys held and the race's state.
 struct Turn {
     const char* keys;  // held keys; 'E' stands for Esc, '_' for Space
@@ -225,10 +232,7 @@ void RunTurns(const char* name, const std::vector<Turn>& turns) {
     int i = 0;
     for (const Turn& t : turns) {
         std::memset(g_keys, 0, sizeof g_keys);
-        for (const char* k = t.keys; *k; ++k) {
-            unsigned char vk = static_cast<unsigned char>(*k == 'E' ? uintptr_t(PLAT_VK_ESCAPE) : *k == '_' ? uintptr_t(PLAT_VK_SPACE) : uintptr_t(*k));
-            g_keys[vk] = true;
-        }
+        for (const char* k = t.keys; *k; ++k) g_keys[KeyCode(*k)] = true;
         g_gameScreen = t.screen;
         g_raceStarting = t.starting;
         g_raceFinished = t.finished;
@@ -298,7 +302,7 @@ TEST_F(GameLoop, EscStopsTheRaceMusicAndPausesUnlessTheRaceIsOver) {
 
 TEST_F(GameLoop, TheLatchIsHeldByAnyOfTheThirteenKeys) {
     for (char key : std::string("_YRFLKCXZOPIU")) {
-        unsigned char vk = static_cast<unsigned char>(key == '_' ? uintptr_t(PLAT_VK_SPACE) : uintptr_t(key));
+        const unsigned char vk = KeyCode(key);
         std::memset(g_keys, 0, sizeof g_keys);
         g_gameScreen = ScreenMainMenu;
         g_hotkeyLatch = true;
