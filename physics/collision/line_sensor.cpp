@@ -95,22 +95,25 @@ bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const T
     return found;
 }
 
-void TestOnePrimitive(TSensor* s, const neTransform& sensorBody, const TConvex& g, const neTransform& P,
-                      TBodyBase* targetBody)
+// Every sensor of the list against one primitive placed in the world by P.
+void TestPrimitive(TSensor* first, const neTransform& sensorBody, const TConvex& g, const neTransform& P,
+                   TBodyBase* targetBody)
 {
-    // The sensor's segment in the primitive's frame: P^-1 * sensorBody.
     const neM3 inverse = P.rot.Transpose();
-    const neV3 start = inverse * (sensorBody * s->linePos - P.pos);
-    const neV3 vector = inverse * (sensorBody.rot * s->lineVector);
-    TSensorHit hit;
-    if (!TestSensorPrimitive(start, vector, s->lineLength, g, P, hit))
-        return;
-    if (hit.depth > 0.0f && hit.depth > s->detectDepth) {
-        s->detectDepth = hit.depth;
-        s->detectMaterial = hit.material;
-        s->detectNormal = hit.normal;
-        s->detectPoint = P * hit.point;
-        s->detectBody = targetBody;
+    for (TSensor* s = first; s; s = s->next) {
+        // The sensor's segment in the primitive's frame: P^-1 * sensorBody.
+        const neV3 start = inverse * (sensorBody * s->linePos - P.pos);
+        const neV3 vector = inverse * (sensorBody.rot * s->lineVector);
+        TSensorHit hit;
+        if (!TestSensorPrimitive(start, vector, s->lineLength, g, P, hit))
+            continue;
+        if (hit.depth > 0.0f && hit.depth > s->detectDepth) {
+            s->detectDepth = hit.depth;
+            s->detectMaterial = hit.material;
+            s->detectNormal = hit.normal;
+            s->detectPoint = P * hit.point;
+            s->detectBody = targetBody;
+        }
     }
 }
 
@@ -135,13 +138,11 @@ void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollision
         return;
     const neTransform& targetFrame = *target.transform;
     if (target.geometryCount == 1) {
-        const TConvex& g = *target.bounding;
-        const neTransform P = WorldFrameOf(g, targetFrame);
-        for (TSensor* s = first; s; s = s->next)
-            TestOnePrimitive(s, sensorBody, g, P, targetBody);
+        TestPrimitive(first, sensorBody, *target.bounding, WorldFrameOf(*target.bounding, targetFrame), targetBody);
         return;
     }
-    for (TSensor* s = first; s; s = s->next)
-        for (const TConvex* g = target.firstGeometry; g; g = g->next)
-            TestOnePrimitive(s, sensorBody, *g, WorldFrameOf(*g, targetFrame), targetBody);
+    // Each sensor meets the geometries in list order, so its deepest hit is
+    // the same whichever loop runs outside; the frames are built once each.
+    for (const TConvex* g = target.firstGeometry; g; g = g->next)
+        TestPrimitive(first, sensorBody, *g, WorldFrameOf(*g, targetFrame), targetBody);
 }
