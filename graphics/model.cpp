@@ -99,6 +99,11 @@ bool Ms3dModel::Load(const char* fileName) {
 
 bool Ms3dModel::LoadFromMemory(const unsigned char* bytes, unsigned long long size) {
     Release();
+    // A refused file leaves the model empty, whatever was made before.
+    const auto refuse = [this] {
+        Release();
+        return false;
+    };
     if (!bytes || size < 14 || std::memcmp(bytes, "MS3D000000", 10) != 0) return false;
     ByteReader in{bytes, size};
     in.Skip(10);
@@ -118,10 +123,7 @@ bool Ms3dModel::LoadFromMemory(const unsigned char* bytes, unsigned long long si
     }
 
     const int nTriangles = in.U16();
-    if (!in.Has(nTriangles * kTriangleBytes)) {
-        Release();
-        return false;
-    }
+    if (!in.Has(nTriangles * kTriangleBytes)) return refuse();
     triangles = new ModelTriangle[nTriangles];
     triangleCount = nTriangles;
     for (int i = 0; i < nTriangles; ++i) {
@@ -138,10 +140,7 @@ bool Ms3dModel::LoadFromMemory(const unsigned char* bytes, unsigned long long si
     }
 
     const int nMeshes = in.U16();
-    if (!in.ok) {
-        Release();
-        return false;
-    }
+    if (!in.ok) return refuse();
     meshes = new ModelMesh[nMeshes];
     meshCount = nMeshes;
     for (int i = 0; i < nMeshes && in.ok; ++i) {
@@ -160,15 +159,9 @@ bool Ms3dModel::LoadFromMemory(const unsigned char* bytes, unsigned long long si
     }
 
     const int nMaterials = in.U16();
-    if (!in.Has(nMaterials * kMaterialBytes)) {
-        Release();
-        return false;
-    }
+    if (!in.Has(nMaterials * kMaterialBytes)) return refuse();
     for (int i = 0; i < nMeshes; ++i) {
-        if (meshes[i].materialIndex >= nMaterials) {
-            Release();
-            return false;
-        }
+        if (meshes[i].materialIndex >= nMaterials) return refuse();
     }
     materials = new ModelMaterial[nMaterials];
     materialCount = nMaterials;
@@ -190,10 +183,7 @@ bool Ms3dModel::LoadFromMemory(const unsigned char* bytes, unsigned long long si
         m.textureFile[length] = '\0';
         in.Skip(kTextureNameBytes + 128);
     }
-    if (!in.ok) {
-        Release();
-        return false;
-    }
+    if (!in.ok) return refuse();
     return true;
 }
 
