@@ -538,13 +538,13 @@ std::vector<float> Compose(const Style& s) {
     return out;
 }
 
-bool WritePages(ogg_stream_state& os, std::vector<unsigned char>& out, bool flush) {
+// Moves the stream's finished pages (all of them when `flush`) to `out`.
+void WritePages(ogg_stream_state& os, std::vector<unsigned char>& out, bool flush) {
     ogg_page og;
     while (flush ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
         out.insert(out.end(), og.header, og.header + og.header_len);
         out.insert(out.end(), og.body, og.body + og.body_len);
     }
-    return true;
 }
 
 }  // namespace
@@ -620,7 +620,7 @@ bool WriteMusic(const std::string& runDir) {
         std::vector<float> pcm = Compose(s);
         std::vector<unsigned char> ogg = EncodeOggVorbis(pcm, kMusicRate, 0.3f);
         std::string path = runDir + "/base/music/" + s.file;
-        if (ogg.empty() || !WriteFile(path, std::vector<uint8_t>(ogg.begin(), ogg.end()))) {
+        if (ogg.empty() || !WriteFile(path, ogg)) {
             std::fprintf(stderr, "basegen: cannot write %s\n", path.c_str());
             ok = false;
         }
