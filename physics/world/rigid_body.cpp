@@ -92,6 +92,10 @@ TController* TRigidBody::GetNextController() {
 
 void TRigidBody::SetAngularMomentum(const neV3& L) {
     state.angularMomentum = L;
+    UpdateAngularVelocity();
+}
+
+void TRigidBody::UpdateAngularVelocity() {
     angularVelocity = worldInverseInertia * state.angularMomentum;
     orientationRate = RateOf(angularVelocity, state.orientation);
 }
@@ -107,8 +111,7 @@ void TRigidBody::UpdateDerived() {
     R = state.orientation.ToMatrix();
     state.transform.SetHomogeneous();
     worldInverseInertia = R * inverseInertiaBody * R.Transpose();
-    angularVelocity = worldInverseInertia * state.angularMomentum;
-    orientationRate = RateOf(angularVelocity, state.orientation);
+    UpdateAngularVelocity();
 }
 
 void TRigidBody::PrepareStep(float dt) {
@@ -150,8 +153,7 @@ void TRigidBody::IntegrateAngular(const neV3& torque, float dt) {
 
 void TRigidBody::AdvancePosition(float dt) {
     Position() += velocity * dt + acceleration * (0.5f * dt * dt);
-    angularVelocity = worldInverseInertia * state.angularMomentum;
-    orientationRate = RateOf(angularVelocity, state.orientation);
+    UpdateAngularVelocity();
     state.orientation = state.orientation + dt * orientationRate;
     UpdateDerived();
     ApplyGravityAndControllers();
@@ -235,8 +237,7 @@ void TRigidBody::ApplyCollisionImpulse(const neV3& J, const neV3& r, int32_t mod
     }
     velocity += dv;
     state.angularMomentum += dL;
-    angularVelocity = worldInverseInertia * state.angularMomentum;
-    orientationRate = RateOf(angularVelocity, state.orientation);
+    UpdateAngularVelocity();
 }
 
 void TRigidBody::ApplyAveragedLinearImpulse() {
@@ -248,8 +249,7 @@ void TRigidBody::ApplyAveragedLinearImpulse() {
 void TRigidBody::ApplyAveragedAngularImpulse() {
     if (angularImpulseCount > 0) {
         state.angularMomentum += angularImpulseSum * (1.0f / float(angularImpulseCount));
-        angularVelocity = worldInverseInertia * state.angularMomentum;
-        orientationRate = RateOf(angularVelocity, state.orientation);
+        UpdateAngularVelocity();
     }
     angularImpulseSum = Zero();
     angularImpulseCount = 0;

@@ -100,6 +100,9 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     TController* GetNextController();
     void GravityEnable(int32_t on) { gravityEnabled = on; }
     void SetAngularMomentum(const neV3& L);
+    // Angular velocity and orientation rate from the angular momentum, the
+    // world inverse inertia and the orientation.
+    void UpdateAngularVelocity();
     // Orientation normalised; rotation, world inverse inertia, angular
     // velocity and orientation rate recomputed.
     void UpdateDerived();
