@@ -1,7 +1,5 @@
 #include "physics/collision/terrain_stage.h"
 
-#include <cstring>
-
 #include "physics/collision/line_sensor.h"
 #include "physics/collision/narrow_phase.h"
 #include "physics/solver/contact_record.h"
@@ -82,8 +80,7 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
 
     const neTransform& bodyToWorld = body.state.transform;
     const TCollisionSide terrain = PrimitiveSide(list, identity);
-    TContactRecord rec;
-    std::memset(static_cast<void*>(&rec), 0, sizeof(rec));
+    TContactRecord rec = {};
     CollideBodies(rec, BodySide(body, bodyToWorld), terrain);
     if (body.sensorList)
         TestSensors(body.sensorList, bodyToWorld, terrain, nullptr);
@@ -127,9 +124,7 @@ void CheckTerrainCollisions(TWorld* world)
     TWorld& w = *world;
     neTransform identity;
     identity.SetIdentity();
-    TConvex& list = w.terrainList;
-    list.Reset();
-    list.localTransform.SetIdentity();
+    w.terrainList.Reset();  // identity placement
 
     for (TRigidBody* b = w.activeRigidBodies.head; b; b = b->next)
         TestBody(w, *b, identity);
