@@ -15,8 +15,6 @@ neContactReport g_pairCollisionInfo;
 
 namespace {
 
-TRigidBody* AsRigid(TBodyBase* body) { return RigidSide(body); }
-
 TAnimatedBody* AsAnimated(TBodyBase* body) {
     return body && body->kind == BodyAnimated ? static_cast<TAnimatedBody*>(body) : nullptr;
 }
@@ -35,10 +33,6 @@ void Sense(TBodyBase* owner, TBodyBase* other) {
     TestSensors(owner->sensorList, to, BodySide(*other, tt), other);
 }
 
-}  // namespace
-
-namespace {
-
 // The body as the caller knows it: its rigid-body or animated-body handle.
 void* Handle(TBodyBase* body) {
     if (!body) return nullptr;
@@ -46,7 +40,7 @@ void* Handle(TBodyBase* body) {
     return static_cast<neAnimatedBody*>(static_cast<TAnimatedBody*>(body));
 }
 
-neGeometry* GeometryHandle(const TConvex* g) { return g ? static_cast<neGeometry*>(const_cast<TConvex*>(g)) : nullptr; }
+neGeometry* GeometryHandle(const TConvex* g) { return const_cast<TConvex*>(g); }
 
 }  // namespace
 
@@ -72,8 +66,8 @@ void CheckCollisions(TWorld* world) {
     for (TOverlapPair* pair = world->broadPhase.overlapPairs.usedHead; pair; pair = pair->next) {
         TBodyBase* a = pair->bodyA;
         TBodyBase* b = pair->bodyB;
-        TRigidBody* ra = AsRigid(a);
-        TRigidBody* rb = AsRigid(b);
+        TRigidBody* ra = RigidSide(a);
+        TRigidBody* rb = RigidSide(b);
         if (!ra && !rb) continue;
 
         // The table gives 0 for two terrain-side IDs (-1) and for IDs outside it.
@@ -126,8 +120,8 @@ void CheckCollisions(TWorld* world) {
 }
 
 void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord& rec) {
-    TRigidBody* ra = AsRigid(a);
-    TRigidBody* rb = AsRigid(b);
+    TRigidBody* ra = RigidSide(a);
+    TRigidBody* rb = RigidSide(b);
     // Bodies joined by a joint never receive contact impulses.
     if (ra && ra->IsConstraintNeighbour(b)) return;
     if (rb && rb->IsConstraintNeighbour(a)) return;
@@ -160,8 +154,8 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
 void SeparatePenetration(TWorld* world, TContactRecord& rec) {
     (void)world;
     neV3 p = rec.Normal() * rec.depth;
-    TRigidBody* a = AsRigid(rec.bodyA);
-    TRigidBody* b = AsRigid(rec.bodyB);
+    TRigidBody* a = RigidSide(rec.bodyA);
+    TRigidBody* b = RigidSide(rec.bodyB);
     if (a && b) {
         a->pushed = 1;
         b->pushed = 1;

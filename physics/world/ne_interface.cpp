@@ -20,9 +20,6 @@ TController* C(neBodyController* c) { return static_cast<TController*>(c); }
 TConvex* G(neGeometry* g) { return static_cast<TConvex*>(g); }
 TResponseTable* T(neResponseTable* t) { return static_cast<TResponseTable*>(t); }
 
-neRigidBody* RigidHandle(TRigidBody* b) { return b ? static_cast<neRigidBody*>(b) : nullptr; }
-neAnimatedBody* AnimatedHandle(TAnimatedBody* b) { return b ? static_cast<neAnimatedBody*>(b) : nullptr; }
-
 // Below this magnitude a force component counts as none (it wakes nothing).
 constexpr float kWakeThreshold = 1e-6f;
 
@@ -90,9 +87,9 @@ void neWorld::DestroyWorld(neWorld* world)
 
 void neWorld::SetGravity(const neV3& gravity) { W(this)->SetGravity(gravity); }
 neV3 neWorld::GetGravity() { return W(this)->gravity; }
-neRigidBody* neWorld::CreateRigidBody() { return RigidHandle(W(this)->CreateRigidBody(0)); }
-neRigidBody* neWorld::CreateRigidParticle() { return RigidHandle(W(this)->CreateRigidBody(1)); }
-neAnimatedBody* neWorld::CreateAnimatedBody() { return AnimatedHandle(W(this)->CreateAnimatedBody()); }
+neRigidBody* neWorld::CreateRigidBody() { return W(this)->CreateRigidBody(0); }
+neRigidBody* neWorld::CreateRigidParticle() { return W(this)->CreateRigidBody(1); }
+neAnimatedBody* neWorld::CreateAnimatedBody() { return W(this)->CreateAnimatedBody(); }
 
 void neWorld::FreeRigidBody(neRigidBody* body)
 {
@@ -326,11 +323,7 @@ bool neRigidBody::IsGravityEnabled() { return R(this)->gravityEnabled != 0; }
 bool neRigidBody::IsIdle() { return R(this)->restState == 1; }
 bool neRigidBody::IsActive() { return R(this)->active != 0; }
 
-neGeometry* neRigidBody::AddGeometry()
-{
-    TConvex* g = B(this)->AddGeometry();
-    return g ? static_cast<neGeometry*>(g) : nullptr;
-}
+neGeometry* neRigidBody::AddGeometry() { return B(this)->AddGeometry(); }
 
 bool neRigidBody::RemoveGeometry(neGeometry* geometry)
 {
@@ -349,11 +342,7 @@ bool neRigidBody::RemoveGeometry(neGeometry* geometry)
 
 void neRigidBody::BeginIterateGeometry() { B(this)->BeginIterateGeometry(); }
 
-neGeometry* neRigidBody::GetNextGeometry()
-{
-    TConvex* g = B(this)->GetNextGeometry();
-    return g ? static_cast<neGeometry*>(g) : nullptr;
-}
+neGeometry* neRigidBody::GetNextGeometry() { return B(this)->GetNextGeometry(); }
 
 void neRigidBody::UpdateBoundingInfo() { B(this)->UpdateBoundingInfo(); }
 
@@ -362,14 +351,10 @@ neRigidBody* neRigidBody::BreakGeometry(neGeometry* geometry)
     if (!geometry)
         return nullptr;
     TRigidBody* b = R(this);
-    return RigidHandle(SplitGeometry(*b->world, G(geometry), b));
+    return SplitGeometry(*b->world, G(geometry), b);
 }
 
-neSensor* neRigidBody::AddSensor()
-{
-    TSensor* s = B(this)->AddSensor();
-    return s ? static_cast<neSensor*>(s) : nullptr;
-}
+neSensor* neRigidBody::AddSensor() { return B(this)->AddSensor(); }
 
 bool neRigidBody::DetachSensor(neSensor* sensor)
 {
@@ -385,16 +370,11 @@ bool neRigidBody::DetachSensor(neSensor* sensor)
 
 void neRigidBody::BeginIterateSensor() { B(this)->BeginIterateSensor(); }
 
-neSensor* neRigidBody::GetNextSensor()
-{
-    TSensor* s = B(this)->GetNextSensor();
-    return s ? static_cast<neSensor*>(s) : nullptr;
-}
+neSensor* neRigidBody::GetNextSensor() { return B(this)->GetNextSensor(); }
 
 neBodyController* neRigidBody::AddController(neControllerCallback* callback, int32_t period)
 {
-    TController* c = R(this)->AddController(callback, period);
-    return c ? static_cast<neBodyController*>(c) : nullptr;
+    return R(this)->AddController(callback, period);
 }
 
 bool neRigidBody::DetachController(neBodyController* controller)
@@ -411,11 +391,7 @@ bool neRigidBody::DetachController(neBodyController* controller)
 
 void neRigidBody::BeginIterateController() { R(this)->BeginIterateController(); }
 
-neBodyController* neRigidBody::GetNextController()
-{
-    TController* c = R(this)->GetNextController();
-    return c ? static_cast<neBodyController*>(c) : nullptr;
-}
+neBodyController* neRigidBody::GetNextController() { return R(this)->GetNextController(); }
 
 void neRigidBody::SetCollideConnected(bool on) { B(this)->SetCollideConnected(on ? 1 : 0); }
 bool neRigidBody::GetCollideConnected() { return B(this)->GetCollideConnected() != 0; }
@@ -451,20 +427,20 @@ neV3 neSensor::GetDetectContactPoint() { return S(this)->detectPoint; }
 neRigidBody* neSensor::GetDetectRigidBody()
 {
     TBodyBase* b = S(this)->detectBody;
-    return b && b->kind == BodyRigid ? RigidHandle(static_cast<TRigidBody*>(b)) : nullptr;
+    return b && b->kind == BodyRigid ? static_cast<TRigidBody*>(b) : nullptr;
 }
 
 neAnimatedBody* neSensor::GetDetectAnimatedBody()
 {
     TBodyBase* b = S(this)->detectBody;
-    return b && b->kind == BodyAnimated ? AnimatedHandle(static_cast<TAnimatedBody*>(b)) : nullptr;
+    return b && b->kind == BodyAnimated ? static_cast<TAnimatedBody*>(b) : nullptr;
 }
 
 int32_t neSensor::GetDetectMaterial() { return S(this)->detectMaterial; }
 
 // ---- Controller and response table --------------------------------------------------
 
-neRigidBody* neBodyController::GetRigidBody() { return RigidHandle(C(this)->ownerBody); }
+neRigidBody* neBodyController::GetRigidBody() { return C(this)->ownerBody; }
 void neBodyController::SetControllerForce(const neV3& force) { C(this)->force = force; }
 neV3 neBodyController::GetControllerForce() { return C(this)->force; }
 void neBodyController::SetControllerTorque(const neV3& torque) { C(this)->torque = torque; }
