@@ -49,17 +49,6 @@ void Image::Blend(int x, int y, Rgb c, float a) {
     p[3] = p[3] + (1 - p[3]) * a;
 }
 
-Rgb Image::SampleWrap(float u, float v) const {
-    float fu = std::floor(u), fv = std::floor(v);
-    float tu = u - fu, tv = v - fv;
-    auto wrap = [](int i, int n) { i %= n; return i < 0 ? i + n : i; };
-    int x0 = wrap(static_cast<int>(fu), width), y0 = wrap(static_cast<int>(fv), height);
-    int x1 = wrap(x0 + 1, width), y1 = wrap(y0 + 1, height);
-    Rgb a = Mix(Get(x0, y0), Get(x1, y0), tu);
-    Rgb b = Mix(Get(x0, y1), Get(x1, y1), tu);
-    return Mix(a, b, tv);
-}
-
 // ---------------------------------------------------------------------------
 // Files
 
@@ -168,9 +157,8 @@ float Fbm(float x, float y, int octaves, int period, uint32_t seed) {
     return sum / total;
 }
 
-float TileFbm(int w, int h, float x, float y, int cells, int octaves, uint32_t seed) {
-    (void)h;
-    float s = static_cast<float>(cells) / w;
+float TileFbm(int size, float x, float y, int cells, int octaves, uint32_t seed) {
+    float s = static_cast<float>(cells) / size;
     return Fbm(x * s, y * s, octaves, cells, seed);
 }
 
@@ -236,17 +224,6 @@ void DrawLine(Image& img, float ax, float ay, float bx, float by, float width, R
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             img.Blend(x, y, c, alpha * Coverage(SdSegment(x + 0.5f, y + 0.5f, ax, ay, bx, by) - r));
-}
-
-void FillRect(Image& img, float x0, float y0, float x1, float y1, Rgb c, float alpha) {
-    FillPolygon(img, {x0, y0, x1, y0, x1, y1, x0, y1}, c, alpha);
-}
-
-void VerticalGradient(Image& img, Rgb top, Rgb bottom) {
-    for (int y = 0; y < img.height; ++y) {
-        Rgb c = Mix(top, bottom, img.height > 1 ? static_cast<float>(y) / (img.height - 1) : 0);
-        for (int x = 0; x < img.width; ++x) img.Set(x, y, c);
-    }
 }
 
 // ---------------------------------------------------------------------------

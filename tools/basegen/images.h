@@ -32,8 +32,6 @@ struct Image {
     void Set(int x, int y, Rgb c);
     // Blends colour c over pixel (x, y) with coverage a (0..1); alpha accumulates.
     void Blend(int x, int y, Rgb c, float a);
-    // Bilinear sample with wrap-around (u, v in pixels).
-    Rgb SampleWrap(float u, float v) const;
 };
 
 // Picture writers. Both return false when the file cannot be written; the
@@ -56,8 +54,8 @@ struct Rng {
 // frequency and halving weight; with a period the result tiles at `period`.
 float ValueNoise(float x, float y, int period, uint32_t seed);
 float Fbm(float x, float y, int octaves, int period, uint32_t seed);
-// Seamless noise over a w x h picture: cells = lattice cells across the picture.
-float TileFbm(int w, int h, float x, float y, int cells, int octaves, uint32_t seed);
+// Seamless noise over a square picture of side `size`: cells = lattice cells across it.
+float TileFbm(int size, float x, float y, int cells, int octaves, uint32_t seed);
 
 float Clamp01(float v);
 float Smoothstep(float e0, float e1, float x);
@@ -73,8 +71,6 @@ float SdPolygon(float px, float py, const std::vector<float>& xy);          // c
 void FillCircle(Image& img, float cx, float cy, float r, Rgb c, float alpha = 1.0f);
 void FillPolygon(Image& img, const std::vector<float>& xy, Rgb c, float alpha = 1.0f);
 void DrawLine(Image& img, float ax, float ay, float bx, float by, float width, Rgb c, float alpha = 1.0f);
-void FillRect(Image& img, float x0, float y0, float x1, float y1, Rgb c, float alpha = 1.0f);
-void VerticalGradient(Image& img, Rgb top, Rgb bottom);
 
 // Coverage mask (one float per pixel) for building masked pictures.
 struct Mask {

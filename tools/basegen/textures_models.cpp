@@ -12,18 +12,15 @@ namespace art {
 
 namespace {
 
-// Seamless noise helpers over an S x S tile.
-float TN(int S, float x, float y, int cells, int oct, uint32_t seed) { return TileFbm(S, S, x, y, cells, oct, seed); }
-
 // Ground tile: base colours mixed by large and fine noise, with speckles.
 Image Ground(Rgb a, Rgb b, Rgb speck, uint32_t seed, float speckAmount, float fineAmount) {
     const int S = 256;
     Image img(S, S);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
-            float big = TN(S, x, y, 4, 4, seed);
-            float fine = TN(S, x, y, 32, 3, seed + 1);
-            float sp = TN(S, x, y, 64, 1, seed + 2);
+            float big = TileFbm(S, x, y, 4, 4, seed);
+            float fine = TileFbm(S, x, y, 32, 3, seed + 1);
+            float sp = TileFbm(S, x, y, 64, 1, seed + 2);
             Rgb col = Mix(a, b, Smoothstep(0.3f, 0.7f, big));
             col = Scale(col, 1.0f - fineAmount * 0.5f + fineAmount * fine);
             if (sp > 1.0f - speckAmount) col = Mix(col, speck, 0.6f);
@@ -71,10 +68,10 @@ void MakeGroundTextures() {
         Rgb a = red ? Hex(0x8a4e36) : Hex(0x6e6e6a), b = red ? Hex(0xb87452) : Hex(0x9a9892);
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x) {
-                float layers = std::sin((y + 18 * TN(S, x, y, 4, 3, 160 + red)) * 2 * kPi / 32.0f) * 0.5f + 0.5f;
-                float n = TN(S, x, y, 16, 4, 170 + red);
+                float layers = std::sin((y + 18 * TileFbm(S, x, y, 4, 3, 160 + red)) * 2 * kPi / 32.0f) * 0.5f + 0.5f;
+                float n = TileFbm(S, x, y, 16, 4, 170 + red);
                 Rgb col = Mix(a, b, Clamp01(layers * 0.5f + n * 0.7f - 0.1f));
-                float crack = std::fabs(TN(S, x, y, 8, 3, 180 + red) - 0.5f);
+                float crack = std::fabs(TileFbm(S, x, y, 8, 3, 180 + red) - 0.5f);
                 if (crack < 0.012f) col = Scale(col, 0.55f + crack * 20);
                 img.Set(x, y, col);
             }
@@ -90,8 +87,8 @@ Image Road(Rgb base, Rgb ruts, Rgb edge, uint32_t seed, float grain, bool painte
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             float u = (x + 0.5f) / S;
-            float n = TN(S, x, y, 8, 4, seed);
-            float fine = TN(S, x, y, 64, 2, seed + 1);
+            float n = TileFbm(S, x, y, 8, 4, seed);
+            float fine = TileFbm(S, x, y, 64, 2, seed + 1);
             Rgb col = Scale(base, 0.85f + 0.3f * n - grain * 0.5f + grain * fine);
             // Two worn wheel tracks.
             float track = std::exp(-std::pow((u - 0.3f) / 0.07f, 2.0f)) + std::exp(-std::pow((u - 0.7f) / 0.07f, 2.0f));
@@ -123,7 +120,7 @@ void MakeRoadTextures() {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 256; ++x) {
             bool white = ((x / 32) + (y / 32)) % 2 == 0;
-            float n = TN(256, x, y * 4.0f, 16, 3, 250);
+            float n = TileFbm(256, x, y * 4.0f, 16, 3, 250);
             Rgb col = white ? Scale(Hex(0xf0f0ea), 0.85f + 0.15f * n) : Scale(Hex(0x1a1a1c), 0.8f + 0.4f * n);
             line.Set(x, y, col);
         }
@@ -153,7 +150,7 @@ void MakeCarTextures() {
                 if (s1 < 0.025f || s2 < 0.012f) col = Scale(stripe, 1.05f - 0.25f * v);
                 // Panel lines.
                 if (x % 128 == 0 || y == 200) col = Scale(col, 0.55f);
-                float n = TN(S, x, y, 32, 2, 300 + k);
+                float n = TileFbm(S, x, y, 32, 2, 300 + k);
                 col = Scale(col, 0.97f + 0.06f * n);
                 img.Set(x, y, col);
             }
@@ -251,9 +248,9 @@ void MakeGarageTextures() {
         Image img(S, S);
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x) {
-                float n = TN(S, x, y, 16, 4, 500), f = TN(S, x, y, 64, 2, 501);
+                float n = TileFbm(S, x, y, 16, 4, 500), f = TileFbm(S, x, y, 64, 2, 501);
                 Rgb col = Scale(Hex(0x8c8a86), 0.8f + 0.25f * n + 0.1f * f);
-                float stain = TN(S, x, y, 4, 3, 502);
+                float stain = TileFbm(S, x, y, 4, 3, 502);
                 col = Mix(col, Hex(0x4a4640), Smoothstep(0.6f, 0.8f, stain) * 0.5f);
                 if (x % 128 < 2 || y % 128 < 2) col = Scale(col, 0.6f);
                 img.Set(x, y, col);
@@ -269,7 +266,7 @@ void MakeGarageTextures() {
                 bool mortar = (y % 32) < 3 || (bx % 64) < 3;
                 int brick = (bx / 64) + row * 4;
                 float shade = 0.8f + 0.4f * ((brick * 37 % 11) / 10.0f);
-                float n = TN(S, x, y, 32, 3, 510);
+                float n = TileFbm(S, x, y, 32, 3, 510);
                 Rgb col = mortar ? Scale(Hex(0xb8b0a4), 0.85f + 0.2f * n)
                                  : Scale(Mix(Hex(0x8a3a26), Hex(0xa85a3a), n), shade * (0.9f + 0.15f * n));
                 img.Set(x, y, col);
@@ -281,7 +278,7 @@ void MakeGarageTextures() {
         Image img(T, T);
         for (int y = 0; y < T; ++y)
             for (int x = 0; x < T; ++x) {
-                float n = TN(T, x, y * 0.05f, 32, 2, 520);
+                float n = TileFbm(T, x, y * 0.05f, 32, 2, 520);
                 Rgb col = Scale(Hex(0x6a7078), 0.85f + 0.3f * n);
                 if (y > 96) col = ((x + y) / 16) % 2 ? Hex(0xe8b820) : Hex(0x1a1a1a);
                 img.Set(x, y, col);
