@@ -9,10 +9,11 @@
 
 #include "math/ne_math.h"
 #include "physics/collision/narrow_phase.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace contact_test {
 
-inline neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
+using physics_test::V;
 
 // A transform turned by the angles (about X, then Y, then Z) and placed at pos.
 inline neTransform MakeTransform(const neV3& angles, const neV3& pos) {

@@ -12,10 +12,11 @@
 #include "physics/world/world.h"
 #include "tests/physics/contact/world_fixture.h"
 #include "tests/physics/physics_expect.h"
+#include "tests/physics/physics_test_support.h"
 
 namespace {
 
-neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
+using physics_test::V;
 
 using physics_test::ExpectNear;
 
