@@ -94,9 +94,8 @@ struct neContactReport {
     neV3 relativeVelocity;    // velocity of A minus velocity of B at the contact, world
     neV3 normal;              // unit, from B towards A
 };
-struct neTerrainTriangle;
+
 class neRigidBody;
-class neGeometry;
 class neBodyController;
 
 // Receives every engine message (a zero-terminated text ending in "\n").
@@ -128,7 +127,6 @@ protected:
 // ---- Handles ----------------------------------------------------------------------
 
 class neWorld;
-class neRigidBody;
 class neAnimatedBody;
 class neSensor;
 class neConstraint;
