@@ -91,7 +91,6 @@ struct CentreLine {
     std::vector<P2> dir;  // unit direction of travel at each sample
     std::vector<double> s;
     double length = 0;
-    double minRadius = 1e9;
     bool valid = true;
 };
 
@@ -121,7 +120,6 @@ CentreLine BuildCentreLine(const TrackLayout& layout, P2 origin) {
         arc.centre = arc.a + left * (turn > 0 ? r : -r);
         arc.r = r;
         arc.turn = turn;
-        c.minRadius = std::min(c.minRadius, r);
     }
     // Each straight must have room for both tangents.
     for (size_t i = 0; i < n; ++i) {
@@ -790,7 +788,6 @@ void AddStartGantry(const TrackWork& w, TrackBuild& out) {
 void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
     const CentreLine& line = w.line;
     out.length = float(line.length);
-    out.minRadius = float(line.minRadius);
     out.roadHalfWidth = float(w.halfWidth);
     out.cellSize = float(w.cell);
     for (size_t i = 0; i < line.p.size(); ++i)
@@ -887,7 +884,6 @@ TrackBuild BuildTrack(int track) {
     LayOutCourse(w);
     BuildGround(w);
     TrackBuild out;
-    out.track = track;
     FillMap(w, out);
     AddWalls(w, out);
     AddStartGantry(w, out);

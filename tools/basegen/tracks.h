@@ -34,7 +34,6 @@ Vec3 TrackStartPosition(int track);
 int SurfaceClassOf(float transparency);
 
 struct TrackBuild {
-    int track = 0;
     Ms3dModelData map;     // terrain, road, verge, walls
     Ms3dModelData forest;  // one small triangle per tree; group material = tree type
     std::vector<Waypoint> waypoints;
@@ -42,7 +41,6 @@ struct TrackBuild {
     // Facts the checks use.
     std::vector<Vec3> centre;  // road centre line every ~1 unit from the grid's middle, y = road surface
     float length = 0;          // of the centre line
-    float minRadius = 0;       // smallest bend radius
     float roadHalfWidth = 0;
     float cellSize = 0;
     int roadGroup = -1;        // group index of the road in `map`
