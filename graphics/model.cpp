@@ -1,11 +1,12 @@
 // Model storage, drawing and surface classes, and the MilkShape 3D reader.
 #include "graphics/model.h"
 
+#include "platform/file_bytes.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -87,13 +88,8 @@ void Model::Release() {
 
 bool Ms3dModel::Load(const char* fileName) {
     Release();
-    FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
-    if (!file) return false;
     std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    if (!PlatReadFileBytes(fileName, &bytes)) return false;
     return LoadFromMemory(bytes.data(), bytes.size());
 }
 

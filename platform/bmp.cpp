@@ -2,11 +2,11 @@
 // an optional palette and the pixel rows (each padded to 4 bytes). Every
 // offset and size is checked against the bytes held before it is used.
 #include "platform/bmp.h"
+#include "platform/file_bytes.h"
 
 #include "platform/platform.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -96,14 +96,8 @@ AuxImage* PlatDecodeBmp(const unsigned char* bytes, unsigned long long size) {
 AuxImage* PlatLoadBmpImage(const char* fileName) {
     const std::string name = fileName ? fileName : "";
     AuxImage* image = nullptr;
-    if (FILE* file = std::fopen(name.c_str(), "rb")) {
-        std::vector<unsigned char> bytes;
-        unsigned char chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-        image = PlatDecodeBmp(bytes.data(), bytes.size());
-    }
+    std::vector<unsigned char> bytes;
+    if (PlatReadFileBytes(name.c_str(), &bytes)) image = PlatDecodeBmp(bytes.data(), bytes.size());
     if (!image) {
         const std::string text = "Unable to read the bitmap file \"" + name + "\".";
         PlatMessageBox(nullptr, text.c_str(), "Error", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
