@@ -24,19 +24,16 @@ void SetRoot(const std::string& root) {
 }
 bool Ok() { return g_ok; }
 
-void Save(const std::string& rel, const Image& img) {
-    if (!WriteBmp(g_root + "/" + rel, img)) {
-        std::fprintf(stderr, "basegen: cannot write %s\n", rel.c_str());
-        g_ok = false;
-    }
+namespace {
+void Written(const std::string& rel, bool ok) {
+    if (ok) return;
+    std::fprintf(stderr, "basegen: cannot write %s\n", rel.c_str());
+    g_ok = false;
 }
+}  // namespace
 
-void SaveTga(const std::string& rel, const Image& img) {
-    if (!WriteTga(g_root + "/" + rel, img)) {
-        std::fprintf(stderr, "basegen: cannot write %s\n", rel.c_str());
-        g_ok = false;
-    }
-}
+void Save(const std::string& rel, const Image& img) { Written(rel, WriteBmp(g_root + "/" + rel, img)); }
+void SaveTga(const std::string& rel, const Image& img) { Written(rel, WriteTga(g_root + "/" + rel, img)); }
 
 std::string Numbered(int k) {
     char name[64];
@@ -58,11 +55,7 @@ void SaveMaskedPair(int colourIndex, int maskIndex, const Image& layer) {
 }
 
 void Paint(Image& img, const Mask& m, Rgb c, float alpha) {
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            float a = m.At(x, y);
-            if (a > 0) img.Blend(x, y, c, a * alpha);
-        }
+    PaintFn(img, m, [c](int, int) { return c; }, alpha);
 }
 
 void PaintFn(Image& img, const Mask& m, const std::function<Rgb(int, int)>& colour, float alpha) {
