@@ -31,10 +31,7 @@ const CarTypeParams kCarTypeTable[kCarTypeCount] = {
 Model* LoadCarModel(int type, const char* part) {
     char name[40];
     std::snprintf(name, sizeof name, "base/cars/%d/%s.ms3d", type, part);
-    Model* model = new Ms3dModel;
-    model->Load(name);  // a missing file leaves an empty model that draws nothing
-    model->LoadTextures();
-    return model;
+    return NewMs3dModel(name);
 }
 
 }  // namespace

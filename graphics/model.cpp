@@ -287,3 +287,10 @@ void Model::BuildTriangleList() {
     }
     sortedTriangleCount = slot;
 }
+
+Model* NewMs3dModel(const char* fileName) {
+    Model* model = new Ms3dModel;
+    model->Load(fileName);
+    model->LoadTextures();
+    return model;
+}

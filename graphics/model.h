@@ -92,3 +92,7 @@ public:
     // Parses a file already in memory, with the same rules.
     bool LoadFromMemory(const unsigned char* bytes, unsigned long long size);
 };
+
+// A new MilkShape 3D model read from the file, with its textures loaded; a
+// file that cannot be read gives an empty model that draws nothing.
+Model* NewMs3dModel(const char* fileName);

@@ -132,9 +132,7 @@ void LoadWindowResources() {
     // leaves its texture or model empty.
     LoadNumberedTextures();
     LoadSkyCubeMap();
-    g_garageModel = new Ms3dModel;
-    g_garageModel->Load("base/garage/garage.ms3d");
-    g_garageModel->LoadTextures();
+    g_garageModel = NewMs3dModel("base/garage/garage.ms3d");
     LoadCarModels();
 }
 
