@@ -2,34 +2,15 @@
 // that the tests check the bytes rather than the writer's own view of them.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/basegen/run_folder.h"
+
 namespace art_test {
 
-namespace fs = std::filesystem;
-
-// A fresh folder under the temporary folder, removed again at the end.
-struct TempRun {
-    fs::path dir;
-    explicit TempRun(const std::string& name) {
-        dir = fs::temp_directory_path() / ("basegen_art_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~TempRun() { fs::remove_all(dir); }
-    std::string Path() const { return dir.string(); }
-};
-
-inline std::vector<uint8_t> ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using namespace basegen_test;
 
 inline uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
 inline uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }

@@ -13,13 +13,6 @@ using namespace art_test;
 
 namespace {
 
-std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& root) {
-    std::map<std::string, std::vector<uint8_t>> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path());
-    return out;
-}
-
 TEST(ArtDeterminism, TwoRunsWriteTheSameFilesByteForByte) {
     TempRun a("det_a"), b("det_b");
     ASSERT_TRUE(basegen::WriteTextures(a.Path()) && basegen::WriteSounds(a.Path()));

@@ -2,40 +2,18 @@
 // the same bytes, and that the player's settings survive a new run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/basegen/geo/model_checks.h"
+#include "tests/basegen/run_folder.h"
 
-namespace fs = std::filesystem;
+using namespace basegen_test;
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& root) {
-    std::map<std::string, std::vector<uint8_t>> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path());
-    return out;
-}
-
-fs::path FreshDir(const std::string& name) {
-    fs::path p = fs::temp_directory_path() / ("basegen_geo_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
 
 int RunGenerator(const fs::path& dir) {
     std::string cmd = std::string(BASEGEN_BINARY) + " '" + dir.string() + "' >/dev/null 2>&1";
@@ -45,10 +23,10 @@ int RunGenerator(const fs::path& dir) {
 }  // namespace
 
 TEST(GeneratorRun, WritesEveryModelTrackAndSettingsFileTheSameWayTwice) {
-    fs::path a = FreshDir("a"), b = FreshDir("b");
-    ASSERT_EQ(RunGenerator(a), 0);
-    ASSERT_EQ(RunGenerator(b), 0);
-    auto sa = Snapshot(a), sb = Snapshot(b);
+    TempRun a("run_a"), b("run_b");
+    ASSERT_EQ(RunGenerator(a.dir), 0);
+    ASSERT_EQ(RunGenerator(b.dir), 0);
+    auto sa = Snapshot(a.dir), sb = Snapshot(b.dir);
     ASSERT_EQ(sa.size(), sb.size());
     for (const auto& [name, bytes] : sa) {
         ASSERT_TRUE(sb.count(name)) << name;
@@ -93,12 +71,11 @@ TEST(GeneratorRun, WritesEveryModelTrackAndSettingsFileTheSameWayTwice) {
         EXPECT_EQ(v, want) << "field " << k;
     }
     EXPECT_TRUE(sa.count("base/.complete"));
-    fs::remove_all(a);
-    fs::remove_all(b);
 }
 
 TEST(GeneratorRun, KeepsThePlayersSettingsAndCareer) {
-    fs::path d = FreshDir("keep");
+    TempRun run("keep");
+    const fs::path& d = run.dir;
     fs::create_directories(d / "base");
     std::vector<uint8_t> menu(24, 7), career(268, 3);
     std::ofstream(d / "base/menu.inf", std::ios::binary).write(reinterpret_cast<char*>(menu.data()), 24);
@@ -106,5 +83,4 @@ TEST(GeneratorRun, KeepsThePlayersSettingsAndCareer) {
     ASSERT_EQ(RunGenerator(d), 0);
     EXPECT_EQ(ReadAll(d / "base/menu.inf"), menu);
     EXPECT_EQ(ReadAll(d / "base/career.inf"), career);
-    fs::remove_all(d);
 }
