@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "ne_physics.h"
-#include "tests/physics/physics_test_support.h"
-#include "tools/basegen/tracks.h"
+#include "tests/basegen/geo/track_ground.h"
 
 using namespace basegen::geo;
 
@@ -99,10 +98,7 @@ LapResult DriveALap(int track) {
     Vec3 start = TrackStartPosition(track);
     LapResult result;
 
-    neWorldLimits limits;
-    limits.rigidBodiesCount = 16;
-    limits.animatedBodiesCount = 1;
-    limits.rigidParticleCount = 0;
+    neWorldLimits limits = physics_test::BodyLimits(16, 1, 0);
     limits.overlapPairsCount = 136;
     limits.geometriesCount = 25;
     limits.terrainNodesInitialCount = 400;
@@ -110,14 +106,7 @@ LapResult DriveALap(int track) {
     neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
     if (!world) return result;
     for (int m = 0; m < 5; ++m) world->SetMaterial(m, 0.2f, 0.2f);
-    physics_test::TerrainMesh ground;
-    for (const Ms3dVertex& v : t.map.vertices) ground.AddVertex(v.position.x, v.position.y, v.position.z);
-    ground.triangles.resize(t.map.triangles.size());
-    for (const Ms3dGroup& g : t.map.groups)
-        for (uint16_t i : g.triangles) {
-            for (int k = 0; k < 3; ++k) ground.triangles[i].indices[k] = t.map.triangles[i].vertices[k];
-            ground.triangles[i].materialID = SurfaceClassOf(t.map.materials[size_t(g.material)].transparency);
-        }
+    physics_test::TerrainMesh ground = testgeo::GroundOf(t);
     ground.SetOn(world);
 
     SimCar car;

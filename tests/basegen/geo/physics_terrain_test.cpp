@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "ne_physics.h"
-#include "tests/physics/physics_test_support.h"
-#include "tools/basegen/tracks.h"
+#include "tests/basegen/geo/track_ground.h"
 
 using namespace basegen::geo;
 
@@ -47,10 +46,7 @@ struct Probe {
 // each probe over the track's ground, steps once and returns the readings.
 std::vector<Reading> ReadGround(const TrackBuild& t, const std::vector<Probe>& probes) {
     const int n = int(probes.size());
-    neWorldLimits limits;
-    limits.rigidBodiesCount = n;
-    limits.animatedBodiesCount = 1;
-    limits.rigidParticleCount = 0;
+    neWorldLimits limits = physics_test::BodyLimits(n, 1, 0);
     limits.geometriesCount = 2 * n + 4;
     limits.sensorsCount = 4 * n;
     limits.controllersCount = n;
@@ -61,16 +57,7 @@ std::vector<Reading> ReadGround(const TrackBuild& t, const std::vector<Probe>& p
     std::vector<Reading> readings(static_cast<size_t>(n));
     if (!world) return readings;
 
-    physics_test::TerrainMesh ground;
-    for (const Ms3dVertex& v : t.map.vertices) ground.AddVertex(v.position.x, v.position.y, v.position.z);
-    ground.triangles.resize(t.map.triangles.size());
-    for (const Ms3dGroup& g : t.map.groups) {
-        int surface = SurfaceClassOf(t.map.materials[size_t(g.material)].transparency);
-        for (uint16_t i : g.triangles) {
-            for (int k = 0; k < 3; ++k) ground.triangles[i].indices[k] = t.map.triangles[i].vertices[k];
-            ground.triangles[i].materialID = surface;
-        }
-    }
+    physics_test::TerrainMesh ground = testgeo::GroundOf(t);
     ground.SetOn(world);
 
     for (int i = 0; i < n; ++i) {
