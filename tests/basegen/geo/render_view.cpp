@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "tests/basegen/geo/ms3d_parse.h"
 #include "platform/bmp.h"
 #include "tests/basegen/geo/png_write.h"
+#include "tests/basegen/run_folder.h"
 #include "tools/basegen/cars.h"
 #include "tools/basegen/tracks.h"
 
@@ -63,8 +63,7 @@ const Texture* TextureFor(const std::string& path) {
     if (it != cache.end()) return it->second.w ? &it->second : nullptr;
     Texture& t = cache[path];
     if (g_runDir.empty() || path.empty()) return nullptr;
-    std::ifstream f(g_runDir + "/" + path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> b = basegen_test::ReadAll(g_runDir + "/" + path);
     AuxImage* picture = PlatDecodeBmp(b.data(), b.size());
     if (!picture) return nullptr;
     t.w = picture->width;
@@ -299,11 +298,7 @@ void Marker(Image& img, const Camera& cam, V3 p, int r, const float col[3]) {
         }
 }
 
-testgeo::ParsedMs3d LoadModelFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return testgeo::ParseMs3d(b);
-}
+testgeo::ParsedMs3d LoadModelFile(const std::string& path) { return testgeo::ParseMs3d(basegen_test::ReadAll(path)); }
 
 void Fill(Image& img, uint8_t r, uint8_t g, uint8_t b) {
     for (size_t i = 0; i < img.rgb.size(); i += 3) {
