@@ -77,25 +77,15 @@ namespace {
 void MakeFont() {
     Image glyphs(256, 256, {0, 0, 0});
     Image mask(256, 256, {1, 1, 1});
+    struct Face {
+        TextStyle st;           // unit, aspect, radius, slant, advance
+        float left, top, grow;  // ink origin in the cell, outline width
+    };
+    const Face faces[2] = {{{1.4f, 1.18f, 0.95f, 0.14f, 5.5f}, 1.1f, 1.3f, 0.85f},   // set 0: slanted display
+                           {{1.65f, 1.0f, 0.78f, 0.0f, 5.5f}, 1.6f, 1.4f, 1.05f}};  // set 1: plain
     for (int set = 0; set < 2; ++set) {
-        TextStyle st;
-        float left, top, grow;
-        if (set == 1) {
-            st.unit = 1.65f;
-            st.radius = 0.78f;
-            st.aspect = 1.0f;
-            left = 1.6f;
-            top = 1.4f;
-            grow = 1.05f;
-        } else {
-            st.unit = 1.4f;
-            st.radius = 0.95f;
-            st.aspect = 1.18f;
-            st.slant = 0.14f;
-            left = 1.1f;
-            top = 1.3f;
-            grow = 0.85f;
-        }
+        const TextStyle& st = faces[set].st;
+        const float left = faces[set].left, top = faces[set].top, grow = faces[set].grow;
         for (int c = 32; c < 128; ++c) {
             int idx = set == 0 ? c - 32 : c + 96;
             int cx = (idx % 16) * 16, cy = (idx / 16) * 16;
