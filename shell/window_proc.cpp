@@ -1,6 +1,8 @@
 #include "shell/window_proc.h"
 
+#include "race/camera.h"
 #include "shell/game_main.h"
+#include "shell/screen_state.h"
 #include "shell/window.h"
 
 bool g_keys[kKeyCount] = {};
@@ -26,11 +28,14 @@ intptr_t GameWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, 
         if (wParam == PLAT_SC_SCREENSAVE || wParam == PLAT_SC_MONITORPOWER) return 0;
         break;
     case PLAT_MSG_MOUSEMOVE:
+        // In a race the mouse does not steer: the cursor is kept centred.
+        if (g_gameScreen == ScreenRace) UpdateMouseSteer();
+        return 0;
     case PLAT_MSG_LBUTTONDOWN:
     case PLAT_MSG_LBUTTONUP:
     case PLAT_MSG_RBUTTONDOWN:
     case PLAT_MSG_RBUTTONUP:
-        // Menu hover and clicks and mouse steering are handled by the menus.
+        // Menu hover and clicks are handled by the menus.
         return 0;
     default:
         break;
