@@ -1,9 +1,18 @@
 #include "graphics/particles.h"
 
 #include "graphics/pool_start.h"
+#include "graphics/textures.h"
+#include "graphics/vec3d.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
 
 DustPuff g_dustPuffs[kDustPuffCount];
 QuadParticle g_quadParticles[kQuadParticleCount];
+float g_dustSpeedFactor = 0.8f;
+int g_dustTextureSelect[4] = {-67, -67, -67, -67};
+float g_dustSpeed = 0;
 
 void ResetDustPuffs() {
     for (DustPuff& puff : g_dustPuffs) {
@@ -20,4 +29,104 @@ void ResetDustPuffs() {
 
 void ResetQuadParticleAlphas() {
     for (int i = 0; i < kQuadParticleCount; ++i) g_quadParticles[i].alpha = float(i) * 0.001f;
+}
+
+void DrawBillboardQuad(const float eye[3], float cx, float cy, float cz) {
+    const Vec3d c = {cx, cy, cz};
+    const BillboardAxes a = FacingAxes({eye[0], eye[1], eye[2]}, c, {0, 0, 1});
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3d(c.x + a.right.x, c.y + a.right.y, c.z + a.right.z);
+    glTexCoord2f(1, 0);
+    glVertex3d(c.x - a.down.x, c.y - a.down.y, c.z - a.down.z);
+    glTexCoord2f(1, 1);
+    glVertex3d(c.x - a.right.x, c.y - a.right.y, c.z - a.right.z);
+    glTexCoord2f(0, 1);
+    glVertex3d(c.x + a.down.x, c.y + a.down.y, c.z + a.down.z);
+    glEnd();
+}
+
+void DrawQuadParticles(const float eye[3], float step) {
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, g_textures[10]);
+    for (QuadParticle& p : g_quadParticles) {
+        if (!(p.alpha > 0)) continue;
+        glColor4f(1, 1, 1, p.alpha);
+        for (const float* point : p.points) DrawBillboardQuad(eye, point[0], point[1], point[2]);
+        p.alpha -= 0.005f * step;
+        p.points[0][0] += p.velocity[0] * 0.01f * step;
+        p.points[0][1] -= p.velocity[1] * 0.0001f * step;
+        p.points[0][2] += p.velocity[2] * 0.01f * step;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+}
+
+namespace {
+
+unsigned DustTexture(int select) {
+    if (select >= 1 && select <= 3) return g_tgaTextures[select - 1].textureId;
+    return g_tgaTextures[0].textureId;
+}
+
+}  // namespace
+
+void DrawDust(const float eye[3], const float carVelocity[3], float step) {
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    g_dustSpeed = std::sqrt(carVelocity[0] * carVelocity[0] + carVelocity[1] * carVelocity[1] +
+                            carVelocity[2] * carVelocity[2]);
+    const float f = g_dustSpeedFactor;
+    const Vec3d e = {eye[0], eye[1], eye[2]};
+    for (DustPuff& puff : g_dustPuffs) {
+        if (puff.active) {
+            for (int k = 0; k < 4; ++k) {
+                puff.pointX[k] += step * puff.velocity[0] * puff.size / (f * 5000);
+                puff.pointY[k] += step * puff.velocity[1] * puff.size / (f * 4800);
+                puff.pointZ[k] += step * puff.velocity[2] * puff.size / (f * 5000);
+            }
+            for (int k = 0; k < 3; ++k) puff.velocity[k] += step * puff.acceleration[k] * 0.4f;
+            puff.life -= step * puff.fade;
+            if (puff.size > 0.12f) puff.size -= step * 0.0014f;
+            if (puff.drawSize < 3) {
+                const float factor = g_dustSpeed < 8 ? 10.0f : g_dustSpeed < 12 ? 12.0f : 16.0f;
+                puff.drawSize = puff.pointY[0] * factor;
+            }
+        }
+        glColor4f(1, 1, 1, puff.life);
+        const double h = 0.5 * puff.drawSize;
+        const int shown = g_dustSpeed < 8 ? 4 : 2;
+        for (int k = 0; k < shown; ++k) {
+            Vec3d c = {double(puff.pointX[k] + puff.offsetX[k]), double(puff.pointY[k] + puff.offsetY[k]),
+                       double(puff.pointZ[k] + puff.offsetZ[k])};
+            if (k == 0) c = {c.x + puff.extra[0], c.y + puff.extra[1], c.z + puff.extra[2]};
+            glBindTexture(GL_TEXTURE_2D, DustTexture(g_dustTextureSelect[k]));
+            const BillboardAxes a = FacingAxes(e, c, {1, 1, 1});
+            glBegin(GL_TRIANGLE_STRIP);
+            glTexCoord2f(1, 0);
+            glVertex3d(c.x - h * a.down.x, c.y - h * a.down.y, c.z - h * a.down.z);
+            glTexCoord2f(0, 0);
+            glVertex3d(c.x + h * a.right.x, c.y + h * a.right.y, c.z + h * a.right.z);
+            glTexCoord2f(1, 1);
+            glVertex3d(c.x - h * a.right.x, c.y - h * a.right.y, c.z - h * a.right.z);
+            glTexCoord2f(0, 1);
+            glVertex3d(c.x + h * a.down.x, c.y + h * a.down.y, c.z + h * a.down.z);
+            glEnd();
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
 }

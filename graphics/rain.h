@@ -13,7 +13,16 @@ struct RainDrop {
 constexpr int kRainDropCount = 1200;
 
 extern RainDrop g_rainDrops[kRainDropCount];
+extern float g_rainOffsetX, g_rainOffsetY;  // added to a renewed drop's position x and y (0)
+extern float g_rainSpeedFactor;             // divides the vertical motion (1)
 
 // Start values of a new window: every drop active, life 0, a random fade and
 // position, velocity (0, -4, 0).
 void ResetRainDrops();
+// Moves, fades and renews the active drops by one frame of `step`
+// hundredths of a second; renewals draw from rand().
+void UpdateRain(float step);
+// Draws every active drop around the cloud centre (x, y, z) as a thin strip
+// facing the eye, with the rain sprite; leaves depth test and writes,
+// culling and lighting on and blending off.
+void DrawRain(float x, float y, float z, const float eye[3]);

@@ -5,6 +5,7 @@
 #include "graphics/fonts.h"
 #include "graphics/model.h"
 #include "graphics/particles.h"
+#include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
 #include "shell/game_main.h"
@@ -176,7 +177,7 @@ void RaceFrame() {
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    // The sky box (0, -1000, 0, 8000, 3000, 8000) is drawn here.
+    DrawSkyBox(0, -1000, 0, 8000, 3000, 8000);
     glFogf(GL_FOG_DENSITY, 0);
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
