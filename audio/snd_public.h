@@ -10,8 +10,10 @@
 // cache) or streamed through two queued buffers refilled by Update once per
 // frame. Every operation on an object whose file did not open does nothing.
 //
-// All of it needs a current OpenAL context.
+// All of it needs a current OpenAL context, which InitOpenAl can make.
 #pragma once
+
+#include <AL/alc.h>
 
 #include <fstream>
 #include <string>
@@ -100,3 +102,20 @@ private:
     int DecodeNext(unsigned int buffer);
     bool PrimeStream();
 };
+
+// ---- Device set-up and identification (the game opens its own device) ----
+
+extern ALCdevice* g_alcDevice;    // device opened by InitOpenAl; null when none
+extern ALCcontext* g_alcContext;  // context made current by InitOpenAl; null when none
+
+// Opens the default device, makes its context current and places the listener
+// at the origin looking down -z; false, after a box, when either fails.
+bool InitOpenAl();
+// Deletes the decoded-buffer cache's buffers and empties it, releases the
+// context and closes the device; the result of closing it.
+bool ShutdownOpenAl();
+// Reads the device's ALC error; on an error shows "ALC error: <text>" in a
+// box captioned "Error" and returns false.
+bool CheckAlcError();
+// The device's and the library's identification strings, one per line.
+std::string OpenAlInfoText();
