@@ -12,7 +12,6 @@ DustPuff g_dustPuffs[kDustPuffCount];
 QuadParticle g_quadParticles[kQuadParticleCount];
 float g_dustSpeedFactor = 0.8f;
 int g_dustTextureSelect[4] = {-67, -67, -67, -67};
-float g_dustSpeed = 0;
 
 void ResetDustPuffs() {
     for (DustPuff& puff : g_dustPuffs) {
@@ -84,7 +83,7 @@ void DrawDust(const float eye[3], const float carVelocity[3], float step) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    g_dustSpeed = std::sqrt(carVelocity[0] * carVelocity[0] + carVelocity[1] * carVelocity[1] +
+    const float speed = std::sqrt(carVelocity[0] * carVelocity[0] + carVelocity[1] * carVelocity[1] +
                             carVelocity[2] * carVelocity[2]);
     const float f = g_dustSpeedFactor;
     const Vec3d e = {eye[0], eye[1], eye[2]};
@@ -99,13 +98,13 @@ void DrawDust(const float eye[3], const float carVelocity[3], float step) {
             puff.life -= step * puff.fade;
             if (puff.size > 0.12f) puff.size -= step * 0.0014f;
             if (puff.drawSize < 3) {
-                const float factor = g_dustSpeed < 8 ? 10.0f : g_dustSpeed < 12 ? 12.0f : 16.0f;
+                const float factor = speed < 8 ? 10.0f : speed < 12 ? 12.0f : 16.0f;
                 puff.drawSize = puff.pointY[0] * factor;
             }
         }
         glColor4f(1, 1, 1, puff.life);
         const double h = 0.5 * puff.drawSize;
-        const int shown = g_dustSpeed < 8 ? 4 : 2;
+        const int shown = speed < 8 ? 4 : 2;
         for (int k = 0; k < shown; ++k) {
             Vec3d c = {double(puff.pointX[k] + puff.offsetX[k]), double(puff.pointY[k] + puff.offsetY[k]),
                        double(puff.pointZ[k] + puff.offsetZ[k])};

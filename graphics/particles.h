@@ -29,7 +29,6 @@ extern DustPuff g_dustPuffs[kDustPuffCount];
 extern QuadParticle g_quadParticles[kQuadParticleCount];
 extern float g_dustSpeedFactor;       // 0.8: divides the puffs' motion
 extern int g_dustTextureSelect[4];    // dust picture of each billboard: 1..3 choose a sprite, others the first
-extern float g_dustSpeed;             // the car speed sampled by the last DrawDust
 
 // Start values of a new window: every puff active, life 0.9, a random fade and
 // velocity, rising acceleration (0, 0.2, 0), size factors 1.
