@@ -8,6 +8,7 @@
 #include "physics/solver/impulse_solver.h"
 #include "physics/world/collision_stage.h"
 #include "physics/world/rigid_body.h"
+#include "physics/world/step_phases.h"
 #include "physics/world/world.h"
 
 namespace {
@@ -253,21 +254,6 @@ void SolveRecord(TWorld& world, TContactRecord& rec) {
     }
 }
 
-namespace {
-
-// Applies the impulses gathered during the push pass to every rigid body of
-// a set (each as the average of what it received).
-void ApplyAveragedImpulses(TConstraintSet& set) {
-    for (TBodyNode* node = set.firstBody; node; node = node->next) {
-        TRigidBody* rb = RigidSide(node->owner);
-        if (!rb) continue;
-        if (rb->linearImpulseCount > 0) rb->ApplyAveragedLinearImpulse();
-        if (rb->angularImpulseCount > 0) rb->ApplyAveragedAngularImpulse();
-    }
-}
-
-}  // namespace
-
 void IterateRecords(TWorld& world, float timeStep, int32_t iterations) {
     (void)timeStep;  // the group's gathered time step is not used: rows run on the sub-step
     world.solverPass = 0;
@@ -280,8 +266,8 @@ void IterateRecords(TWorld& world, float timeStep, int32_t iterations) {
             for (int32_t r = 0; r < world.jointRows.count; ++r) SolveRecord(world, world.jointRows[r]);
             for (int32_t r = world.contactRows.count - 1; r >= 0; --r) SolveRecord(world, world.contactRows[r]);
             for (int32_t s = 0; s < world.gatheredSets.count; ++s)
-                if (world.gatheredSets[s]) ApplyAveragedImpulses(*world.gatheredSets[s]);
-            ApplyAveragedImpulses(world.defaultConstraintSet);
+                if (world.gatheredSets[s]) world.gatheredSets[s]->ApplyAveragedImpulses();
+            world.defaultConstraintSet.ApplyAveragedImpulses();
             if (pass == 1 && it == iterations - 2) {
                 // The last sweep treats each resting row's support as immovable.
                 for (int32_t r = 0; r < world.contactRows.count; ++r)
@@ -291,4 +277,57 @@ void IterateRecords(TWorld& world, float timeStep, int32_t iterations) {
     }
     world.jointRows.Clear();
     world.contactRows.Clear();
+}
+
+void GatherConnectedSets(TWorld& world, float& timeStep, int32_t& iterations) {
+    // The queue grows while it is walked: a set's joints may queue more islands.
+    for (int32_t q = 0; q < world.islandQueue.count; ++q) {
+        TStackIsland* island = world.islandQueue[q];
+        island->GatherBodies();
+        for (TStackElement* e = island->first; e; e = e->next) {
+            TConstraintSet* set = e->body->constraintSet;
+            if (!set || set->visited) continue;
+            set->UpdateJoints(timeStep, iterations);
+            world.gatheredSets.Append(set);
+        }
+    }
+}
+
+void SleepConstraintSets(TWorld& world) {
+    bool all = world.defaultConstraintSet.AllAtRest() != 0;
+    for (int32_t s = 0; s < world.gatheredSets.count; ++s)
+        if (!world.gatheredSets[s]->AllAtRest()) all = false;
+    for (int32_t s = 0; s < world.gatheredSets.count; ++s) {
+        if (all) world.gatheredSets[s]->SetAllIdle(0);
+        else world.gatheredSets[s]->WakeAll();
+    }
+    if (all) world.defaultConstraintSet.SetAllIdle(0);
+    else world.defaultConstraintSet.WakeAll();
+}
+
+void SolveConstraintSets(TWorld* world) {
+    TWorld& w = *world;
+    for (TConstraintSet* set = w.constraintSets.usedHead; set; set = set->next) set->visited = 0;
+    for (TConstraintSet* set = w.constraintSets.usedHead; set; set = set->next) {
+        if (set->visited) continue;
+        w.islandQueue.Clear();
+        w.gatheredSets.Clear();
+        w.defaultConstraintSet.ReleaseAll();
+        w.jointRows.Clear();
+        w.contactRows.Clear();
+        w.gatheredSets.Append(set);
+        // A set whose bodies all sleep is neither solved nor marked visited.
+        bool awake = false;
+        for (TBodyNode* node = set->firstBody; node && !awake; node = node->next)
+            awake = node->owner && node->owner->kind == BodyRigid &&
+                    static_cast<TRigidBody*>(node->owner)->restState != 1;
+        if (!awake) continue;
+        float timeStep = -1.0f;
+        int32_t iterations = -1;
+        set->UpdateJoints(timeStep, iterations);
+        GatherConnectedSets(w, timeStep, iterations);
+        IterateRecords(w, timeStep, iterations);
+        SleepConstraintSets(w);
+    }
+    w.defaultConstraintSet.ReleaseAll();
 }

@@ -26,3 +26,10 @@ void SolveRecord(TWorld& world, TContactRecord& rec);
 // joint rows (first to last) and the contact rows (last to first), applying
 // the averaged impulses after each sweep; empties both arrays.
 void IterateRecords(TWorld& world, float timeStep, int32_t iterations);
+// Walks the queued stack islands of the current solve group (the queue
+// grows during the walk): gathers their bodies and resting rows and takes
+// along every unvisited constraint set they reach.
+void GatherConnectedSets(TWorld& world, float& timeStep, int32_t& iterations);
+// Idles every gathered set and the default set when all hold their rest
+// poses, else wakes them all.
+void SleepConstraintSets(TWorld& world);

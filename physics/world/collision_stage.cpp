@@ -137,18 +137,32 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     float s = rec.Normal().Dot(world->gravityDirection);
     rec.relVelocity = PointVelocity(a, rec.pointA) - PointVelocity(b, rec.pointB);
 
-    // The upper body of the contact is bounced against the lower one; a
-    // rigid body under an immovable one is first pushed out of it. (The
-    // upper body's support is recorded by the stacking code, which builds
-    // on this response.) The normal against gravity means A lies on B.
-    const bool upperRigid = s < 0.0f ? ra != nullptr : rb != nullptr;
-    const bool lowerRigid = s < 0.0f ? rb != nullptr : ra != nullptr;
-    if (!upperRigid) {
-        if (!lowerRigid) return;
+    // The upper body of the contact is bounced against the lower one and
+    // records the lower one as its support; a rigid body under an immovable
+    // one is first pushed out of it. The normal against gravity means A
+    // lies on B.
+    const bool aOnB = s < 0.0f;
+    TRigidBody* upper = aOnB ? ra : rb;
+    TRigidBody* lower = aOnB ? rb : ra;
+    if (!upper) {
+        if (!lower) return;
         SeparatePenetration(world, rec);
     }
     rec.PrepareForSolver(0, 0);
     ResolveContact(*world, a, b, rec, 1, 1.0f);
+    if (!upper) return;
+
+    TBodyBase* partner = aOnB ? b : a;
+    TRestingContact support = {};
+    support.localPoint = aOnB ? rec.vectorA : rec.vectorB;
+    support.partnerLocalPoint = aOnB ? rec.vectorB : rec.vectorA;
+    // The normal in the support points from the partner up to the body.
+    support.partnerLocalNormal = partner->GetBodyToWorld()->rot.Transpose() * (aOnB ? rec.Normal() : -rec.Normal());
+    support.partner = partner;
+    support.linkDepth = rec.depth;
+    support.materialOwn = aOnB ? rec.materialA : rec.materialB;
+    support.materialPartner = aOnB ? rec.materialB : rec.materialA;
+    upper->LinkStack(support);
 }
 
 void SeparatePenetration(TWorld* world, TContactRecord& rec) {

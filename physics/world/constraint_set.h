@@ -65,4 +65,23 @@ struct TConstraintSet {
     void RemoveBody(TBodyNode* node);
     // Unlinks a joint from the joint list.
     void RemoveJoint(TConstraint* joint);
+    // Links the body's node at the end of the body list and points the
+    // body at this set.
+    void AppendBody(TBodyBase* body);
+
+    // Per-sub-step update of the enabled joints: queues the stacks their
+    // bodies rest in, gathers the group's time step and iteration count,
+    // and marks the set visited.
+    void UpdateJoints(float& timeStep, int32_t& iterations);
+    // The averaged push-pass impulses of every rigid body with any gathered.
+    void ApplyAveragedImpulses();
+    // 1 when every rigid body still holds its rest pose (each is tested).
+    int32_t AllAtRest();
+    // Idles every rigid body (with checkSupports, only those whose supports
+    // still hold).
+    void SetAllIdle(int32_t checkSupports);
+    // Every rigid body awake; nothing else is reset.
+    void WakeAll();
+    // Every body leaves the set; the set is reset to empty.
+    void ReleaseAll();
 };

@@ -3,18 +3,11 @@
 #include <initializer_list>
 #include <cmath>
 
+#include "physics/solver/contact_record.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/world.h"
 
 namespace {
-
-// Two unit vectors perpendicular to unit f and to each other.
-void PerpendicularBasis(const neV3& f, neV3& u, neV3& v) {
-    neV3 helper = neAbs(f.x) < 0.57f ? neMakeV3(1.0f, 0.0f, 0.0f) : neMakeV3(0.0f, 1.0f, 0.0f);
-    u = f.Cross(helper);
-    u.Normalize();
-    v = f.Cross(u);
-}
 
 // The origin lies inside the triangle a, b, c (x and z only) grown by 10 %
 // about its centroid; either winding.
@@ -29,6 +22,21 @@ int PointInExpandedTriangleXZ(neV3 a, neV3 b, neV3 c) {
     float s2 = b.z * c.x - c.z * b.x;
     float s3 = c.z * a.x - a.z * c.x;
     return (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0) ? 1 : 0;
+}
+
+// The force direction f can be held at the support: its part across the
+// support's normal stays within the resting friction times its part
+// against the normal.
+bool HeldByFriction(const TWorld& world, const TRestingContact& c, const neV3& f) {
+    float against = -f.Dot(c.normal);
+    if (against <= 0.0f) return false;
+    neV3 across = f + c.normal * against;
+    float fa = 0.5f, fb = 0.5f, r, d;
+    world.GetMaterial(c.materialOwn, fa, r, d);
+    world.GetMaterial(c.materialPartner, fb, r, d);
+    float mu = (fa + fb) * 0.5f * 1.2f;
+    if (mu > 1.0f) mu = 1.0f;
+    return across.Dot(across) <= mu * mu * against * against;
 }
 
 bool AwakeRigidPartner(const TBodyBase* partner) {
@@ -57,9 +65,13 @@ void TRigidBody::CheckRest() {
         }
     }
     if (++stillCount <= 10) return;
-    // Only a body held in a stack by supports can go idle here; the stacking
-    // code decides whether its supports still hold.
-    if (!stackElement) return;
+    // Only a body held by supports that still touch, and balanced on them,
+    // goes idle; on an edge it must stay quiet ten times as long.
+    if (!stackElement || !CheckSupportsHold()) return;
+    int32_t balance = TestBalance();
+    if (balance == 0) return;
+    if (balance == 2 && stillCount <= 100) return;
+    BecomeIdle();
 }
 
 int32_t TRigidBody::CheckLowEnergyRest() {
@@ -81,7 +93,7 @@ int32_t TRigidBody::TestBalance() {
     neV3 f = F;
     f.Normalize();
     neV3 u, v;
-    PerpendicularBasis(f, u, v);
+    MakePerpendicularBasis(u, v, f);
     auto expressed = [&](const TRestingContact& c) {
         neV3 d = c.worldPoint - Position();
         return neMakeV3(u.Dot(d), f.Dot(d), v.Dot(d));
@@ -91,7 +103,9 @@ int32_t TRigidBody::TestBalance() {
         for (int i = 0; i < 3; ++i)
             if (AwakeRigidPartner(cache.slots[i].partner)) return 0;
         if (PointInExpandedTriangleXZ(expressed(cache.slots[0]), expressed(cache.slots[1]),
-                                      expressed(cache.slots[2])))
+                                      expressed(cache.slots[2])) &&
+            HeldByFriction(*world, cache.slots[0], f) && HeldByFriction(*world, cache.slots[1], f) &&
+            HeldByFriction(*world, cache.slots[2], f))
             return 3;
     } else if (cache.supportConfig == 1) {
         const TRestingContact& s0 = cache.slots[cache.supportSlots[0]];
@@ -103,7 +117,40 @@ int32_t TRigidBody::TestBalance() {
         e.Normalize();
         neV3 mp = -p;
         neV3 off = mp - e * mp.Dot(e);
-        if (std::sqrt(off.Dot(off)) < 0.005f) return 2;
+        if (std::sqrt(off.Dot(off)) < 0.005f && HeldByFriction(*world, s0, f) && HeldByFriction(*world, s1, f))
+            return 2;
     }
     return 0;
+}
+
+int32_t TRigidBody::CheckRestPoseHolds() {
+    if (stepsSinceRestPose < 60) return 0;
+    // Rates over the 60 sub-steps since the pose was recorded.
+    const float k = 1.0f / (60.0f * world->subStepTime);
+    auto again = [this] {
+        RecordRestPose();
+        return 0;
+    };
+
+    neV3 moved = Position() - restPosePosition;
+    if (moved.Length() * k > sleepingThreshold) return again();
+
+    neV3 dv = velocity - restPoseVelocity;
+    float dvSq = dv.Dot(dv);
+    if (dvSq >= 1.0e-6f && std::sqrt(dvSq) * k > 5.0f) return again();
+
+    // The angle turned since the recorded orientation q0: q * q0^-1 has the
+    // scalar part q . q0; |w| picks the shorter of the two equal turns.
+    const neQuaternion& q = state.orientation;
+    const neQuaternion& q0 = restPoseOrientation;
+    neQuaternion q0Inverse = neMakeQuaternion(-q0.x, -q0.y, -q0.z, q0.w);
+    neQuaternion turn = q * q0Inverse;
+    float vectorSq = turn.x * turn.x + turn.y * turn.y + turn.z * turn.z;
+    float w = neAbs(turn.w);
+    float angle = 0.0f;
+    if (vectorSq >= 1.0e-6f && neAbs(w - 1.0f) >= 1.0e-6f) angle = 2.0f * std::acos(w > 1.0f ? 1.0f : w);
+    if (angle * k > 10.0f) return again();
+
+    if ((angularVelocity - restPoseAngularVelocity).Length() * k > 10.5f) return again();
+    return 1;
 }

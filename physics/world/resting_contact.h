@@ -7,6 +7,7 @@
 #include "ne_physics.h"
 
 struct TBodyBase;
+struct TWorld;
 
 struct TRestingContact {
     int32_t inUse;             // 0 free; 1 partner rigid; 2 partner animated (or static)
@@ -25,6 +26,12 @@ struct TRestingContact {
     int32_t materialOwn;       // own geometry's material
     int32_t materialPartner;   // partner geometry's material
     int32_t recordedStep;      // the world's step number when recorded
+
+    // Carries both points and the normal into the world with the two
+    // bodies' current transforms; difference, separation and drift follow.
+    void Update();
+    // Frees the slot: inUse, body and partner zeroed.
+    void Clear();
 };
 
 struct TRestingContactCache {
@@ -37,3 +44,7 @@ struct TRestingContactCache {
     // All slots free, histories zero, configuration 0.
     void Clear();
 };
+
+// A support's partner counts while it is the world's static body, or a body
+// still taken from its pool and active.
+bool SupportPartnerValid(const TWorld& world, const TBodyBase* partner);

@@ -61,11 +61,7 @@ void TRigidBody::Release() {
     world->controllers.GiveChain(controllerList);
     controllerList = controllerCursor = nullptr;
     LeaveConstraintSet();
-    if (stackElement) {
-        if (stackElement->island) stackElement->island->Remove(stackElement);
-        world->stackingBuffer.Give(stackElement);
-        stackElement = nullptr;
-    }
+    FreeStackElement(this);
 }
 
 TController* TRigidBody::AddController(neControllerCallback* cb, int32_t period) {

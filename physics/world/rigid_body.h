@@ -142,7 +142,45 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     // Rest tests that the step runs.
     void CheckRest();
     int32_t CheckLowEnergyRest();
+    // 0 not balanced, 2 balanced on an edge, 3 stable over three supports
+    // (or no force at all).
     int32_t TestBalance();
+    // 1 when the pose recorded at rest still holds (after 60 sub-steps of
+    // little displacement, turning and change of velocity); a failing test
+    // records the pose again.
+    int32_t CheckRestPoseHolds();
+
+    // Resting contacts: the supports in the resting cache.
+    void ClearRestingContacts();
+    // Updates the supports and drops those that lifted, slid or turned
+    // over; the number that hold.
+    int32_t RefreshRestingContacts();
+    // 1 when every support of the support configuration still touches.
+    int32_t CheckSupportsHold();
+    // Builds a resting row per support into the world's contact rows (all
+    // of them with pushAlways, else only rows with an awake side); the
+    // number of supports counted.
+    int32_t BuildRestingContactRecords(int32_t pushAlways);
+
+    // Stacking: records a support and links the body (and a rigid support)
+    // into the stack islands; 0 when the stacking buffer is exhausted.
+    int32_t LinkStack(const TRestingContact& support);
+    int32_t CreateStackElement(const TRestingContact& support);
+    // Queues the body's stack for the current solve group (a ground-island
+    // body builds its resting rows at once).
+    void QueueStack();
+
+    // Position correction of resting contacts.
+    void DepenetrateRestingContacts();
+    // Moves (and turns) the body, and a little of a rigid support, so that
+    // the overlap at the slot shrinks along its normal.
+    void ResolveRestingPenetration(int32_t slot);
+    // Mobility of the point p along n: linear plus angular part, with their
+    // shares; 0 when not finite.
+    float MobilityAlong(const neV3& n, const neV3& p, float& linearShare, float& angularShare) const;
+    // Turns the body about its centre so that the world point `from` moves
+    // toward the ray through `to`.
+    void RotatePointToward(const neV3& from, const neV3& to);
 };
 
 // Velocity of the point at arm r of any body: zero for an animated body or none.

@@ -18,6 +18,15 @@ struct TStackElement {
     TStackElement* next;   // island chain / pool free list
     TStackElement* prev;
     uint8_t inUse;         // taken from the pool
+
+    // Marks the element, recurses into the settled rigid supports not yet
+    // marked (placing them in the world's default set when addToSet and they
+    // have none), then builds the body's resting rows (pushed always when
+    // addToSet): supports' rows enter the row array before their loads'.
+    void GatherSupportsFirst(int32_t addToSet);
+    // Marks the element and, when settled, corrects the penetrations of its
+    // unmarked rigid supports first, then its own body's.
+    void ResolveSupportsFirst();
 };
 
 struct TStackIsland {
@@ -36,4 +45,26 @@ struct TStackIsland {
     void Append(TStackElement* e);
     // Unlinks e.
     void Remove(TStackElement* e);
+    // Moves every element of this island after the last element of dest
+    // (which must not be empty); this island is left for the caller to free.
+    void MergeInto(TStackIsland* dest);
+    // Regroups the island's elements by their rigid supports into fresh
+    // islands; elements left without one are freed. The island ends empty
+    // and is freed by the caller. Returns 1.
+    int32_t Rebuild();
+    // Places the island's bodies without a constraint set into the world's
+    // default set and pushes their resting rows, supporters first.
+    void GatherBodies();
 };
+
+// Takes a fresh element from the world's stacking buffer (unsettled, in no
+// island, no body); null with a message when the buffer is exhausted.
+TStackElement* TakeStackElement(TWorld& world);
+// Unlinks the body's element from its island, gives it back and clears the
+// body's pointer.
+void FreeStackElement(TRigidBody* body);
+// Moves e from its island (if any) to the end of dest.
+void MoveStackElement(TStackElement* e, TStackIsland* dest);
+// Gives an island of the pool back with its chain cleared; the world's
+// ground island and islands not in use are left alone.
+void ReturnStackIsland(TWorld& world, TStackIsland* island);

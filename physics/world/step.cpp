@@ -82,9 +82,10 @@ int32_t TWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) {
         PrepareParticles();
         if (t) t->LapDynamics();
         ClearIslandQueuedFlags();
-        // Constraint sets: SolveConstraintSets(this).
+        SolveConstraintSets(this);
         if (t) t->LapConstraintSets();
-        // Stacks: MaintainStackIslands(this); ResolveStacks(this).
+        MaintainStackIslands(this);
+        ResolveStacks(this);
         if (t) t->LapStacks();
         AdvanceRigidBodies();
         AdvanceParticles();

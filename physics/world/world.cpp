@@ -109,6 +109,8 @@ bool TWorld::Initialise(const neWorldLimits& l, neAllocator* alloc, const neV3* 
 
     ok = ok && gatheredSets.Reserve(1000, allocator, 100);
     ok = ok && islandQueue.Reserve(1000, allocator, 100);
+    ok = ok && restlessIslands.Reserve(100, allocator, 100);
+    ok = ok && rebuildList.Reserve(100, allocator, 100);
     ok = ok && ReserveSolverRows(*this);
 
     contactCallback = nullptr;
@@ -142,6 +144,8 @@ TWorld::~TWorld() {
     contactRows.Free();
     jointRows.Free();
     islandQueue.Free();
+    restlessIslands.Free();
+    rebuildList.Free();
     gatheredSets.Free();
     geometries.Destroy();
     sensors.Destroy();
@@ -285,7 +289,7 @@ void TWorld::GetMemoryAllocated(int32_t& bytes) const {
     size_t sum = rigidBodies.Bytes() + animatedBodies.Bytes() + particles.Bytes() + terrainLeafList.Bytes() +
                  terrainCandidates.Bytes() + constraintSets.Bytes() + joints.Bytes() + controllers.Bytes() +
                  stackingBuffer.Bytes() + islandPool.Bytes() + sensors.Bytes() + geometries.Bytes() +
-                 gatheredSets.Bytes() + islandQueue.Bytes() + jointRows.Bytes() + contactRows.Bytes() + broadPhase.Bytes() + terrainTree.Bytes();
+                 gatheredSets.Bytes() + islandQueue.Bytes() + restlessIslands.Bytes() + rebuildList.Bytes() + jointRows.Bytes() + contactRows.Bytes() + broadPhase.Bytes() + terrainTree.Bytes();
     bytes = sum > size_t(INT32_MAX) ? INT32_MAX : int32_t(sum);
 }
 

@@ -47,6 +47,8 @@ struct TWorld : public neWorld {
     TPool<TConvex> geometries;
     TGrowableArray<TConstraintSet*> gatheredSets;  // 1000, growth 100
     TGrowableArray<TStackIsland*> islandQueue;     // 1000, growth 100
+    TGrowableArray<TStackIsland*> restlessIslands; // upkeep: islands with a body awake or pushed
+    TGrowableArray<TStackElement*> rebuildList;    // island rebuild scratch
     int32_t logLevel;                  // messages of a level <= logLevel reach the callback
     int32_t solverPass;                // the solver's pass
     TGrowableArray<TContactRecord> jointRows;      // joint rows of the solver

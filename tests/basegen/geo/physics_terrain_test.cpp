@@ -98,7 +98,11 @@ TEST_P(EveryTrackInThePhysics, WheelsFindTheRoadOnTheGridAndAllRound) {
         float fx = b.x - a.x, fz = b.z - a.z, l = std::hypot(fx, fz);
         probes.push_back({neMakeV3(a.x, a.y + 0.7f, a.z), neMakeV3(fx / l, 0, fz / l)});
     }
-    std::vector<Reading> r = ReadGround(t, probes);
+    // The grid and the course are read in two worlds: a course probe near
+    // the start may overlap a grid car, and overlapping bodies are pushed apart.
+    std::vector<Reading> r = ReadGround(t, std::vector<Probe>(probes.begin(), probes.begin() + 4));
+    std::vector<Reading> course = ReadGround(t, std::vector<Probe>(probes.begin() + 4, probes.end()));
+    r.insert(r.end(), course.begin(), course.end());
     for (size_t i = 0; i < r.size(); ++i)
         for (int w = 0; w < 4; ++w) {
             SCOPED_TRACE("probe " + std::to_string(i) + " wheel " + std::to_string(w));

@@ -1,0 +1,134 @@
+// Bodies coming to rest, driven through the public interface: a box left on
+// the ground stays put and sleeps, stacks and towers stand, a box on a
+// gentle slope holds while one on a steep slope slides, and boxes dropped
+// on hills all settle above the ground and sleep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ne_physics.h"
+#include "physics/world/world.h"
+#include "tests/physics/physics_test_support.h"
+
+namespace {
+
+using physics_test::V;
+
+constexpr float kFrameSeconds = 0.04f;
+constexpr int kSubSteps = 4;
+
+struct Scene {
+    neWorld* world;
+    physics_test::TerrainMesh ground;
+    explicit Scene(int bodies = 50) {
+        neWorldLimits limits = physics_test::BodyLimits(bodies, 1, 0);
+        limits.geometriesCount = bodies;
+        limits.overlapPairsCount = bodies * 8;
+        neV3 gravity = V(0, -10, 0);
+        world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+    }
+    ~Scene() { neWorld::DestroyWorld(world); }
+    void Run(float seconds) {
+        for (int s = 0; s < int(seconds / kFrameSeconds + 0.5f); ++s) world->Step(kFrameSeconds, kSubSteps);
+    }
+};
+
+neRigidBody* AddBox(neWorld* world, const neV3& pos, float size = 1.0f) {
+    neRigidBody* b = world->CreateRigidBody();
+    b->AddGeometry()->SetBoxSize(size, size, size);
+    b->UpdateBoundingInfo();
+    b->SetMass(1.0f);
+    b->SetInertiaTensor(neBoxInertiaTensor(size, size, size, 1.0f));
+    b->SetPos(pos);
+    return b;
+}
+
+bool Idle(neRigidBody* b) { return static_cast<TRigidBody*>(b)->restState == 1; }
+
+}  // namespace
+
+TEST(RestEndToEnd, ABoxOnTheGroundStaysPutAndSleeps) {
+    Scene s;
+    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
+    s.ground.SetOn(s.world);
+    neRigidBody* box = AddBox(s.world, V(20, 0.5f, 20));
+    s.Run(10.0f);
+    EXPECT_NEAR(box->GetPos().y, 0.5f, 0.02f);
+    EXPECT_TRUE(Idle(box));
+}
+
+TEST(RestEndToEnd, FiveStackedBoxesStandAndSleep) {
+    Scene s;
+    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
+    s.ground.SetOn(s.world);
+    std::vector<neRigidBody*> boxes;
+    for (int k = 0; k < 5; ++k) boxes.push_back(AddBox(s.world, V(20, 0.5f + k, 20)));
+    s.Run(10.0f);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(boxes[k]->GetPos().y, 0.5f + k, 0.05f) << k;
+        EXPECT_TRUE(Idle(boxes[k])) << k;
+    }
+}
+
+TEST(RestEndToEnd, ATowerOfTenStandsForTwentySeconds) {
+    Scene s;
+    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
+    s.ground.SetOn(s.world);
+    std::vector<neRigidBody*> boxes;
+    for (int k = 0; k < 10; ++k) boxes.push_back(AddBox(s.world, V(20, 0.5f + k, 20)));
+    const neV3 top = boxes.back()->GetPos();
+    s.Run(20.0f);
+    neV3 d = boxes.back()->GetPos() - top;
+    EXPECT_LT(std::sqrt(d.Dot(d)), 0.1f);
+}
+
+TEST(RestEndToEnd, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne) {
+    struct Case { float gradient; bool slides; } cases[] = {{0.3f, false}, {0.7f, true}};
+    for (const Case& c : cases) {
+        Scene s;
+        s.world->SetMaterial(0, 0.5f, 0.0f);
+        s.ground = physics_test::GridMesh(4, 10.0f, [&](float x, float) { return -c.gradient * x; });
+        s.ground.SetOn(s.world);
+        // Resting on the slope: turned about z to lie on it.
+        neRigidBody* box = AddBox(s.world, V(0, 0, 0));
+        const float angle = -std::atan(c.gradient);
+        neM3 r;
+        r.RotateXYZ(V(0, 0, angle));
+        box->SetRotation(r);
+        const neV3 normal = V(-std::sin(angle), std::cos(angle), 0);
+        const neV3 start = V(15, -c.gradient * 15, 20) + normal * 0.5f;
+        box->SetPos(start);
+        s.Run(5.0f);
+        float moved = box->GetPos().x - start.x;
+        if (c.slides) {
+            EXPECT_GT(moved, 2.0f) << c.gradient;
+        } else {
+            EXPECT_LT(std::fabs(moved), 0.01f) << c.gradient;
+            EXPECT_TRUE(Idle(box));
+        }
+    }
+}
+
+TEST(RestEndToEnd, BoxesDroppedOnHillsAllComeToRestAboveTheGroundAndSleep) {
+    Scene s(256);
+    auto hills = [](float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.12f); };
+    s.ground = physics_test::GridMesh(64, 2.0f, hills);
+    s.ground.SetOn(s.world);
+    std::vector<neRigidBody*> boxes;
+    for (int k = 0; k < 256; ++k) {
+        float x = 16.0f + 6.4f * (k % 16), z = 16.0f + 6.4f * (k / 16);
+        boxes.push_back(AddBox(s.world, V(x, hills(x, z) + 6.0f, z)));
+    }
+    s.Run(20.0f);
+    int idle = 0, below = 0;
+    for (neRigidBody* b : boxes) {
+        neV3 p = b->GetPos();
+        idle += Idle(b);
+        // The centre of a resting unit box lies at least 0.5 above the
+        // ground's lowest point under it; 0.3 allows for the mesh's facets.
+        below += p.y < hills(p.x, p.z) + 0.3f;
+    }
+    EXPECT_EQ(idle, 256);
+    EXPECT_EQ(below, 0);
+}
