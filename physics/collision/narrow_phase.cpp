@@ -37,30 +37,81 @@ TCollisionSide PrimitiveSide(const TConvex& primitive, const neTransform& transf
     return s;
 }
 
+namespace {
+
+// A test run with the operands exchanged, turned back to the caller's order:
+// the normal reversed, the points and geometries exchanged.
+void Reverse(TContactRecord& rec) {
+    if (!rec.touching) return;
+    rec.frame[2] = -rec.frame[2];
+    neV3 point = rec.pointA;
+    rec.pointA = rec.pointB;
+    rec.pointB = point;
+    const TConvex* geometry = rec.geometryA;
+    rec.geometryA = rec.geometryB;
+    rec.geometryB = geometry;
+}
+
+void BoxBoxContact(TContactRecord& rec, const TConvex& a, const neTransform& transA, const TConvex& b,
+                   const neTransform& transB) {
+    TTestBox boxA, boxB;
+    SetUpTestBox(boxA, &a, transA, a.boxHalf);
+    SetUpTestBox(boxB, &b, transB, b.boxHalf);
+    TContactCandidate c;
+    if (BoxBoxTest(boxA, c, boxB)) {
+        rec.touching = 1;
+        rec.depth = c.depth;
+        rec.frame[2] = c.normal;
+        rec.pointA = c.pointA;
+        rec.pointB = c.pointB;
+    }
+}
+
+}  // namespace
+
 void CollidePrimitives(TContactRecord& rec, const TConvex& a, const neTransform& transA, const TConvex& b,
                        const neTransform& transB) {
+    // Rows: the kind of A; columns: the kind of B. Pairs without a test (A a
+    // triangle or a list, a sphere or capsule against a lone triangle) never
+    // touch.
     rec.touching = 0;
-    if (a.kind != PrimitiveBox) return;  // only boxes meet other primitives so far
-    switch (b.kind) {
-    case PrimitiveTriangle:
-        BoxTriangleTest(rec, a, transA, b, transB);
-        break;
-    case PrimitiveBox: {
-        TTestBox boxA, boxB;
-        SetUpTestBox(boxA, &a, transA, a.boxHalf);
-        SetUpTestBox(boxB, &b, transB, b.boxHalf);
-        TContactCandidate c;
-        if (BoxBoxTest(boxA, c, boxB)) {
-            rec.touching = 1;
-            rec.depth = c.depth;
-            rec.frame[2] = c.normal;
-            rec.pointA = c.pointA;
-            rec.pointB = c.pointB;
+    switch (a.kind) {
+    case PrimitiveBox:
+        switch (b.kind) {
+        case PrimitiveTriangle: BoxTriangleTest(rec, a, transA, b, transB); break;
+        case PrimitiveBox: BoxBoxContact(rec, a, transA, b, transB); break;
+        case PrimitiveSphere: BoxSphereTest(rec, a, transA, b, transB); break;
+        case PrimitiveCapsule: BoxCapsuleTest(rec, a, transA, b, transB); break;
+        case PrimitiveTriangleList: BoxTriangleListTest(rec, a, transA, b); break;
+        default: break;
         }
         break;
-    }
-    case PrimitiveTriangleList:
-        BoxTriangleListTest(rec, a, transA, b);
+    case PrimitiveSphere:
+        switch (b.kind) {
+        case PrimitiveBox:
+            BoxSphereTest(rec, b, transB, a, transA);
+            Reverse(rec);
+            break;
+        case PrimitiveSphere: SphereSphereTest(rec, a, transA, b, transB); break;
+        case PrimitiveCapsule:
+            CapsuleSphereTest(rec, b, transB, a, transA);
+            Reverse(rec);
+            break;
+        case PrimitiveTriangleList: SphereTriangleListTest(rec, a, transA, b); break;
+        default: break;
+        }
+        break;
+    case PrimitiveCapsule:
+        switch (b.kind) {
+        case PrimitiveBox:
+            BoxCapsuleTest(rec, b, transB, a, transA);
+            Reverse(rec);
+            break;
+        case PrimitiveSphere: CapsuleSphereTest(rec, a, transA, b, transB); break;
+        case PrimitiveCapsule: CapsuleCapsuleTest(rec, a, transA, b, transB); break;
+        case PrimitiveTriangleList: CapsuleTriangleListTest(rec, a, transA, b); break;
+        default: break;
+        }
         break;
     default:
         break;

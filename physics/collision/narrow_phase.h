@@ -144,3 +144,81 @@ int32_t TriangleRegion(const TTestTriangle& t, const neV3& p);
 void ComputeEdgeNormals(TTestTriangle& t);
 // The source triangle carried by a transform.
 void TransformTriangle(TTestTriangle& out, const TTestTriangle& src, const neTransform& trans);
+
+// --- Spheres ----------------------------------------------------------------
+// Where a normal would be formed by dividing by a distance of 0 (a centre on
+// a box edge or corner, on a triangle edge or vertex, coinciding centres),
+// the tests fall back to a defined direction with the depth it gives: the
+// box face of least penetration, the triangle normal facing the sphere, or
+// the first sphere's own x axis.
+
+// A rounded segment (p0..p1 in the box's frame grown by r; a sphere when
+// p0 = p1) pushed out of a box through the face that needs the least travel:
+// the record gets that depth and face (normal from the shape towards the
+// box), touching when the depth is positive. Of equal faces the later wins,
+// the + side of an axis after its - side.
+void BoxFaceContact(TContactRecord& rec, const neTransform& boxTrans, const neV3& half, const neV3& p0,
+                    const neV3& p1, float r);
+// A box (A) against a sphere (B).
+void BoxSphereTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& sphere,
+                   const neTransform& sphereTrans);
+// Two spheres; centres closer than 0.001 touch along A's x axis.
+void SphereSphereTest(TContactRecord& rec, const TConvex& a, const neTransform& transA, const TConvex& b,
+                      const neTransform& transB);
+// A sphere (A) against a triangle list (B); flag-0 triangles only, the deepest wins.
+void SphereTriangleListTest(TContactRecord& rec, const TConvex& sphere, const neTransform& sphereTrans,
+                            const TConvex& list);
+// A sphere against one triangle, through its face or the nearest point of its
+// outline; 1 when `c` holds a contact. Degenerate triangles never touch.
+uint8_t SphereTriangleTest(const neV3& centre, float radius, TContactCandidate& c, const TTestTriangle& t);
+// A sphere against the inside of edge k (its ends excluded); writes `c` only
+// when the contact is shallower than the one it holds.
+void SphereEdgeTest(const neV3& centre, float radius, TContactCandidate& c, const TTestTriangle& t, int edge);
+// A sphere against vertex k; writes `c` on contact.
+void SphereVertexTest(const neV3& centre, float radius, TContactCandidate& c, const TTestTriangle& t, int vertex);
+
+// --- Capsules ---------------------------------------------------------------
+// A capsule is the segment from centre + halfLength * axis (top) to centre -
+// halfLength * axis (bottom), axis = its local Y, grown by its radius.
+// Zero-distance fallbacks as for spheres: the box face of least penetration,
+// the triangle normal facing the capsule, capsule A's own x axis.
+
+// The ends of a capsule's axis segment in the world.
+void CapsuleAxisEnds(const TConvex& capsule, const neTransform& trans, neV3& top, neV3& bottom);
+// A capsule (A) against a sphere (B).
+void CapsuleSphereTest(TContactRecord& rec, const TConvex& capsule, const neTransform& capsuleTrans,
+                       const TConvex& sphere, const neTransform& sphereTrans);
+// Two capsules: the closest points of their axes, or else their end points.
+void CapsuleCapsuleTest(TContactRecord& rec, const TConvex& a, const neTransform& transA, const TConvex& b,
+                        const neTransform& transB);
+// An end point of one capsule against the axis line of the other (the
+// segment from top to bottom); `pointOnA` says which capsule owns the point.
+// Writes the record only when deeper than the contact it holds.
+void CapsulePointSegmentTest(TContactRecord& rec, const neV3& top, const neV3& bottom, const neV3& point,
+                             const TConvex& segmentCapsule, const TConvex& pointCapsule, const neTransform& transA,
+                             const neTransform& transB, uint8_t pointOnA);
+// An end point of capsule A against one of capsule B; only when deeper.
+void CapsulePointPointTest(TContactRecord& rec, const neV3& pointA, const neV3& pointB, const TConvex& a,
+                           const TConvex& b, const neTransform& transA, const neTransform& transB);
+// A box (A) against a capsule (B).
+void BoxCapsuleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& capsule,
+                    const neTransform& capsuleTrans);
+// Closest points of the segment p0..p1 and the box of half extents `half`,
+// all in the box's frame; inside the box both points are the same.
+void SegmentBoxClosestPoint(const neV3& p0, const neV3& p1, const neV3& half, neV3& segmentPoint, neV3& boxPoint);
+// A capsule (A) against a triangle list (B); flag-0 triangles only.
+void CapsuleTriangleListTest(TContactRecord& rec, const TConvex& capsule, const neTransform& capsuleTrans,
+                             const TConvex& list);
+// The capsule's deepest point through the triangle's face: 0 when the capsule
+// cannot reach the plane, else 1 (with `c` filled when the contact lies
+// within the triangle).
+int32_t CapsuleTriangleFaceTest(const TConvex& capsule, const neTransform& capsuleTrans, TContactCandidate& c,
+                                const TTestTriangle& t);
+// The capsule against edge k of the triangle (Tk to the next vertex); writes
+// `c` only when the contact is shallower than the one it holds.
+void CapsuleTriangleEdgeTest(const TConvex& capsule, const neTransform& capsuleTrans, TContactCandidate& c,
+                             const TTestTriangle& t, int edge);
+// The face test, then the three edges when the face gave nothing; returns
+// the candidate's valid byte.
+uint8_t CapsuleTriangleTest(const TConvex& capsule, const neTransform& capsuleTrans, TContactCandidate& c,
+                            const TTestTriangle& t);

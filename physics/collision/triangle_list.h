@@ -1,0 +1,68 @@
+// The walk over a triangle list shared by the sphere and capsule tests: each
+// candidate triangle in order is prepared and handed to a per-triangle test;
+// the deepest contact wins, the first of equally deep ones stays.
+#pragma once
+
+#include <cstdint>
+
+#include "ne_physics.h"
+#include "physics/collision/convex.h"
+#include "physics/collision/narrow_phase.h"
+#include "physics/solver/contact_record.h"
+
+// `test(work, triangle, flag)` fills the work slot and returns true when it
+// holds a contact. Two slots take turns as the best and the work slot, so the
+// winner is never copied until the end. Returns true on contact with the
+// winner in `best` and its triangle's material in `material`.
+template <class Test>
+bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerrainTriangle* triangles,
+                            const neV3* vertices, TContactCandidate& best, int32_t& material, Test&& test) {
+    TContactCandidate slots[2];
+    TContactCandidate* bestSlot = &slots[0];
+    TContactCandidate* work = &slots[1];
+    bestSlot->depth = -1.0e6f;
+    bestSlot->valid = 0;
+    bestSlot->edgeContact = 0;
+    work->depth = 1.0e6f;
+    work->valid = 0;
+    work->edgeContact = 0;
+
+    for (int32_t n = 0; n < count; ++n) {
+        const neTerrainTriangle& tri = triangles[indices[n]];
+        TTestTriangle t;
+        SetUpTestTriangle(t, vertices[tri.indices[0]], vertices[tri.indices[1]], vertices[tri.indices[2]]);
+        if (test(*work, t, tri.flag) && work->depth > bestSlot->depth) {
+            TContactCandidate* swap = bestSlot;
+            bestSlot = work;
+            work = swap;
+            material = tri.materialID;
+        }
+    }
+    if (!bestSlot->valid) return false;
+    best = *bestSlot;
+    return true;
+}
+
+// Runs the walk over a triangle-list primitive (kind 6) and fills the record:
+// touching 0, or the winner's depth, normal, points and material of B.
+template <class Test>
+void TriangleListContact(TContactRecord& rec, const TConvex& list, Test&& test) {
+    rec.touching = 0;
+    const TGrowableArray<int32_t>* indices = list.listCandidates;
+    const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
+    if (!indices || !triangles) return;
+    TContactCandidate best;
+    int32_t material = 0;
+    if (!DeepestTriangleContact(indices->base, indices->count, triangles->base, list.vertices, best, material,
+                                test))
+        return;
+    rec.touching = 1;
+    rec.depth = best.depth;
+    rec.frame[2] = best.normal;
+    rec.pointA = best.pointA;
+    rec.pointB = best.pointB;
+    rec.materialB = material;
+}
+
+// A triangle whose normal is the zero vector has no plane to meet.
+inline bool HasPlane(const TTestTriangle& t) { return !(t.normal.x == 0.0f && t.normal.y == 0.0f && t.normal.z == 0.0f); }
