@@ -3,6 +3,7 @@
 // built through the public interface.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -85,6 +86,31 @@ TerrainMesh GridMesh(int n, float cell, Height height, int32_t material = 0)
             m.AddTriangle(a + 1, a + n + 1, a + n + 2, material);
         }
     return m;
+}
+
+// Rolling hills of height 1.5 for 64 x 64 cells of side 2.
+inline float Hills(float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.12f); }
+
+// Where the k-th of n boxes is dropped over the hills: a square grid over
+// the middle 96 x 96, each box shifted by up to 0.5 and turned by up to
+// 0.3 rad about each axis (a fixed scatter, the same every run), its centre
+// 6 above the ground under it.
+inline void HillsDropPose(int k, int n, neV3& position, neV3& angles)
+{
+    int side = 1;
+    while ((side + 1) * (side + 1) <= n) ++side;
+    const float spacing = 96.0f / float(side);
+    uint32_t h = uint32_t(k) * 2654435761u + 12345u;
+    auto next = [&h] {
+        h ^= h << 13;
+        h ^= h >> 17;
+        h ^= h << 5;
+        return float(h % 2001u) / 1000.0f - 1.0f;  // -1 .. 1
+    };
+    const float x = 16.0f + spacing * float(k % side) + 0.5f * next();
+    const float z = 16.0f + spacing * float(k / side) + 0.5f * next();
+    position = neMakeV3(x, Hills(x, z) + 6.0f, z);
+    angles = neMakeV3(0.3f * next(), 0.3f * next(), 0.3f * next());
 }
 
 // The wheels of the game's car: line sensors hang from these points of the

@@ -112,13 +112,18 @@ TEST(RestEndToEnd, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne) {
 
 TEST(RestEndToEnd, BoxesDroppedOnHillsAllComeToRestAboveTheGroundAndSleep) {
     Scene s(256);
-    auto hills = [](float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.12f); };
-    s.ground = physics_test::GridMesh(64, 2.0f, hills);
+    using physics_test::Hills;
+    s.ground = physics_test::GridMesh(64, 2.0f, Hills);
     s.ground.SetOn(s.world);
     std::vector<neRigidBody*> boxes;
     for (int k = 0; k < 256; ++k) {
-        float x = 16.0f + 6.4f * (k % 16), z = 16.0f + 6.4f * (k / 16);
-        boxes.push_back(AddBox(s.world, V(x, hills(x, z) + 6.0f, z)));
+        neV3 p, angles;
+        physics_test::HillsDropPose(k, 256, p, angles);
+        neRigidBody* b = AddBox(s.world, p);
+        neM3 r;
+        r.RotateXYZ(angles);
+        b->SetRotation(r);
+        boxes.push_back(b);
     }
     s.Run(20.0f);
     int idle = 0, below = 0;
@@ -127,7 +132,7 @@ TEST(RestEndToEnd, BoxesDroppedOnHillsAllComeToRestAboveTheGroundAndSleep) {
         idle += Idle(b);
         // The centre of a resting unit box lies at least 0.5 above the
         // ground's lowest point under it; 0.3 allows for the mesh's facets.
-        below += p.y < hills(p.x, p.z) + 0.3f;
+        below += p.y < Hills(p.x, p.z) + 0.3f;
     }
     EXPECT_EQ(idle, 256);
     EXPECT_EQ(below, 0);
