@@ -8,6 +8,7 @@
 #include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
+#include "race/race_step.h"
 #include "shell/game_main.h"
 #include "shell/game_sounds.h"
 #include "shell/screen_state.h"
@@ -167,8 +168,9 @@ void RaceFrame() {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glColor4f(1, 1, 1, 1);
-    // The race step runs here only while g_frameStep < 6.5 (slower frames
-    // freeze the race), then the chase camera and sound listener.
+    // Slower frames freeze the race.
+    if (g_frameStep < kRaceStepLimit) RaceStep();
+    // The chase camera and sound listener follow here.
     const GLfloat lightPosition[4] = {200, 600, 0, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
     glEnable(GL_TEXTURE_2D);

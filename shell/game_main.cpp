@@ -1,6 +1,7 @@
 #include "shell/game_main.h"
 
 #include "platform/platform.h"
+#include "race/car.h"
 #include "race/race_state.h"
 #include "shell/audio_device.h"
 #include "shell/career.h"
@@ -123,8 +124,7 @@ void PollRaceHotkeys() {
         g_hotkeyLatch = true;
     }
     if (g_keys[PLAT_VK_SPACE] && !g_hotkeyLatch && race && !g_raceStarting && !g_raceFinished) {
-        // The player's car is put back on its wheels here once the car
-        // record exists.
+        g_cars[0].ResetIfStuck();
         g_hotkeyLatch = true;
     }
     bool anyHeld = false;

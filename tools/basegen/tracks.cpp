@@ -900,15 +900,17 @@ std::vector<uint8_t> SerializeLevelAi(const std::vector<Waypoint>& waypoints) {
     return out;
 }
 
+bool WriteTrack(const std::string& runDir, int track) {
+    TrackBuild t = BuildTrack(track);
+    std::string dir = runDir + "/base/maps/" + std::to_string(track);
+    bool ok = WriteMs3d(dir + "/map.ms3d", t.map);
+    ok = WriteMs3d(dir + "/forest.ms3d", t.forest) && ok;
+    return WriteFile(dir + "/points/level.ai", SerializeLevelAi(t.waypoints)) && ok;
+}
+
 bool WriteTracks(const std::string& runDir) {
     bool ok = true;
-    for (int n = 1; n <= kTrackCount; ++n) {
-        TrackBuild t = BuildTrack(n);
-        std::string dir = runDir + "/base/maps/" + std::to_string(n);
-        ok = WriteMs3d(dir + "/map.ms3d", t.map) && ok;
-        ok = WriteMs3d(dir + "/forest.ms3d", t.forest) && ok;
-        ok = WriteFile(dir + "/points/level.ai", SerializeLevelAi(t.waypoints)) && ok;
-    }
+    for (int n = 1; n <= kTrackCount; ++n) ok = WriteTrack(runDir, n) && ok;
     return ok;
 }
 

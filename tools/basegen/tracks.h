@@ -53,7 +53,9 @@ struct TrackBuild {
 TrackBuild BuildTrack(int track);
 // The bytes of a level.ai file.
 std::vector<uint8_t> SerializeLevelAi(const std::vector<Waypoint>& waypoints);
-// Writes base/maps/N/{map.ms3d, forest.ms3d, points/level.ai} for N = 1..20.
+// Writes base/maps/N/{map.ms3d, forest.ms3d, points/level.ai} for one track N.
+bool WriteTrack(const std::string& runDir, int track);
+// The same for N = 1..20.
 bool WriteTracks(const std::string& runDir);
 
 }  // namespace geo

@@ -1,0 +1,125 @@
+// Shared set-up of the race tests: a scratch folder holding generated
+// tracks, recorded message boxes, quiet sound settings, and a small driver
+// that steers a car along the waypoints.
+#pragma once
+
+#include "platform/platform.h"
+#include "race/car.h"
+#include "race/race_start.h"
+#include "race/race_step.h"
+#include "race/waypoints.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+#include "tools/basegen/tracks.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace racetest {
+
+// Every message box shown while a BoxLog is alive (answered OK).
+inline std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+struct BoxLog {
+    BoxLog() {
+        Boxes().clear();
+        PlatSetMessageBoxHook([](const char* text, const char*, uint32_t) {
+            Boxes().push_back(text ? text : "");
+            return int(PLAT_IDOK);
+        });
+    }
+    ~BoxLog() { PlatSetMessageBoxHook(nullptr); }
+};
+
+// A fresh working folder under /tmp for the test; generated tracks are
+// written into its base/ on request. Sound and music are off; the test
+// ends with no race loaded.
+class RaceFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buffer[PATH_MAX];
+        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
+        char pattern[] = "/tmp/tarnvelo-race-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        g_soundOn = false;
+        g_musicOn = false;
+        g_frameStep = 1.0f;
+    }
+    void TearDown() override {
+        UnloadRace();
+        if (chdir(previous_.c_str()) != 0) std::abort();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    // Writes the generator's files of a track into base/maps/N/.
+    static void WriteTrack(int track) { ASSERT_TRUE(basegen::geo::WriteTrack(".", track)); }
+    // Replaces a file's bytes (creating its folders).
+    static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+    }
+    static std::vector<uint8_t> ReadBytes(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    // Little-endian 32-bit integers as file bytes.
+    static std::vector<uint8_t> Ints(const std::vector<int32_t>& values) {
+        std::vector<uint8_t> bytes;
+        for (int32_t v : values)
+            for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+        return bytes;
+    }
+
+private:
+    std::string previous_;
+    std::string folder_;
+};
+
+// The world's controller of a car's body.
+inline neBodyController* ControllerOf(neRigidBody* body) {
+    body->BeginIterateController();
+    return body->GetNextController();
+}
+
+// Number of the car's wheels that touch something after the last sub-step.
+inline int WheelsTouching(const Car& car) {
+    int touching = 0;
+    for (float s : car.suspension) touching += s < 0.9f ? 1 : 0;
+    return touching;
+}
+
+// A plain waypoint follower: a constant drive, steering toward the target
+// waypoint and moving the target on within 15 units.
+struct WaypointDriver {
+    int target = 0;
+    float drive = 0.8f * 1.6f;
+    void Update(Car& car, float step) {
+        const neV3 p = car.body->GetPos();
+        const Waypoint& w = g_waypoints[target];
+        if (VecDistance(p, neMakeV3(w.x, w.y, w.z)) < 15.0f) target = (target + 1) % g_waypointCount;
+        const Waypoint& t = g_waypoints[target];
+        const neV3 ahead = car.body->GetRotationM3()[0];
+        const float d = HeadingDelta(ahead, neMakeV3(t.x - p.x, 0, t.z - p.z));
+        const float rate = 0.02f * step;
+        if (d > 0.1f) car.steer = std::fmin(0.6f, car.steer + rate);
+        else if (d < -0.1f) car.steer = std::fmax(-0.6f, car.steer - rate);
+        else car.steer = 0;
+        car.drive = drive;
+    }
+};
+
+}  // namespace racetest
