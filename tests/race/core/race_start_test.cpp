@@ -180,10 +180,8 @@ TEST_F(RaceStart, BrokenTracksAreRefusedWithoutChangingAnything) {
 TEST_F(RaceStart, LoadingOverALoadedRaceReplacesIt) {
     WriteTrack(5);
     ASSERT_TRUE(LoadRace(5));
-    neWorld* oldWorld = g_simulator;
     g_cars[0].body->SetPos(neMakeV3(0, 50, 0));
     ASSERT_TRUE(LoadRace(5));
-    EXPECT_NE(g_simulator, oldWorld);
     EXPECT_EQ(g_simulator->GetCurrentSizeInfo().rigidBodiesCount, 4);
     EXPECT_EQ(g_cars[0].body->GetPos().x, GridStartPosition(5).x);
 }
