@@ -23,7 +23,6 @@ neWorld* g_simulator;
 Model* g_trackModel;
 Model* g_forestModel;
 int g_raceTrack;
-int g_weather;
 float g_overlayTimer;
 int g_lapCount;
 int g_playerPlace;

@@ -3,6 +3,7 @@
 // race state that the step, the drivers, the HUD and the overlays share.
 #pragma once
 
+#include "graphics/sky.h"        // g_weather
 #include "race/race_state.h"  // g_raceStarting, g_raceFinished
 #include "ne_physics.h"
 
@@ -22,7 +23,6 @@ extern neWorld* g_simulator;        // the race world; null while no race is loa
 extern Model* g_trackModel;         // the track (drawn and collided)
 extern Model* g_forestModel;        // the track's vegetation
 extern int g_raceTrack;             // the loaded track, 1..15 (0: none)
-extern int g_weather;               // 1 rain, 2 clear
 extern float g_overlayTimer;        // seconds of the countdown or the race-end overlay
 extern int g_lapCount;              // laps of a race (4)
 extern int g_playerPlace;           // 1..4
