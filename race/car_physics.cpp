@@ -75,7 +75,7 @@ void RespawnPuff(DustPuff& puff) {
 
 // The dust puffs behind the player's car. No frame draws them; the feed
 // keeps them ready for the dust drawing.
-void FeedDust(bool playerCar, const neV3& velocity) {
+void FeedDust(bool playerCar) {
     const float step = g_frameStep;
     if (g_dustOn) {
         g_dustTimer += 0.01f * step;
@@ -95,7 +95,6 @@ void FeedDust(bool playerCar, const neV3& velocity) {
     }
     // The spawn count grows past the pool's size after three seconds of dust.
     for (int k = 0; k < g_dustSpawnCount && k < kDustPuffCount; ++k) g_dustPuffs[k].active = 1;
-    g_dustSpeed = VecLength(velocity);
     if (!playerCar || !g_dustOn) return;
     // The emitter points stay at the origin: nothing places them.
     const neV3 emitters[4] = {};
@@ -213,7 +212,7 @@ void Car::ControllerStep(neBodyController* controller) {
         }
     }
 
-    FeedDust(index == 0, v);
+    FeedDust(index == 0);
 
     crashCooldown += 0.05f * step;
     impactCooldown += 0.01f * step;
