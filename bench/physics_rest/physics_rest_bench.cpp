@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <cmath>
 #include <vector>
 
@@ -57,28 +58,34 @@ struct Scene {
     }
 };
 
-// Steps the scene for `frames` frames, adding the phase times and the wall
-// time to the counters.
+// Steps a scene for `frames` frames, timing each frame; with `phases` the
+// world also times its step phases (which costs clock reads of its own, so
+// the frame times of such a run are not reported).
 struct Timing {
     double phase[LapSlotCount] = {};
     double seconds = 0.0;
     double firstSeconds = 0.0;  // the first 3 s
+    int frames = 0;
 
-    void Run(Scene& s, int frames) {
+    void Run(Scene& s, int count, bool phases) {
         neStepTimes times = {};
         times.mode = 1;
-        for (int f = 0; f < frames; ++f) {
+        for (int f = 0; f < count; ++f) {
             auto t0 = std::chrono::steady_clock::now();
-            s.world->Step(kFrame, kSubSteps, &times);
+            s.world->Step(kFrame, kSubSteps, phases ? &times : nullptr);
             double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (phases) {
+                for (int k = 0; k < LapSlotCount; ++k) phase[k] += s.world->timer->phaseSeconds[k];
+                continue;
+            }
             seconds += dt;
             if (f < 75) firstSeconds += dt;
-            for (int k = 0; k < LapSlotCount; ++k) phase[k] += s.world->timer->phaseSeconds[k];
+            ++frames;
         }
     }
-    void Report(benchmark::State& state, int frames) const {
+    void Report(benchmark::State& state) const {
         state.counters["ms/frame"] = 1000.0 * seconds / frames;
-        state.counters["ms/frame first 3 s"] = 1000.0 * firstSeconds / 75;
+        state.counters["ms/frame first 3 s"] = 1000.0 * firstSeconds / (75.0 * frames / kFrames);
         double total = 0.0;
         for (double p : phase) total += p;
         if (total <= 0.0) return;
@@ -94,20 +101,22 @@ void BM_BoxesOnHills(benchmark::State& state) {
     Timing timing;
     int asleep = 0, above = 0;
     for (auto _ : state) {
-        Scene s(n, true);
-        for (int k = 0; k < n; ++k) {
-            neV3 p, angles;
-            physics_test::HillsDropPose(k, n, p, angles);
-            s.AddBox(p, angles);
-        }
-        timing.Run(s, kFrames);
-        asleep = above = 0;
-        for (TRigidBody* b : s.boxes) {
-            asleep += b->restState == 1;
-            above += b->Position().y > Hills(b->Position().x, b->Position().z) + 0.3f;
+        for (bool phases : {false, true}) {
+            Scene s(n, true);
+            for (int k = 0; k < n; ++k) {
+                neV3 p, angles;
+                physics_test::HillsDropPose(k, n, p, angles);
+                s.AddBox(p, angles);
+            }
+            timing.Run(s, kFrames, phases);
+            asleep = above = 0;
+            for (TRigidBody* b : s.boxes) {
+                asleep += b->restState == 1;
+                above += b->Position().y > Hills(b->Position().x, b->Position().z) + 0.3f;
+            }
         }
     }
-    timing.Report(state, kFrames * int(state.iterations()));
+    timing.Report(state);
     state.counters["asleep"] = asleep;
     state.counters["resting above ground"] = above;
 }
@@ -117,20 +126,22 @@ void BM_TowerOfTen(benchmark::State& state) {
     Timing timing;
     float topDrift = 0.0f;
     for (auto _ : state) {
-        Scene s(10, false);
-        for (int k = 0; k < 10; ++k) s.AddBox(V(20, 0.5f + k, 20));
-        neV3 start = s.boxes.back()->Position();
-        timing.Run(s, kFrames);
-        neV3 d = s.boxes.back()->Position() - start;
-        topDrift = std::sqrt(d.Dot(d));
+        for (bool phases : {false, true}) {
+            Scene s(10, false);
+            for (int k = 0; k < 10; ++k) s.AddBox(V(20, 0.5f + k, 20));
+            neV3 start = s.boxes.back()->Position();
+            timing.Run(s, kFrames, phases);
+            neV3 d = s.boxes.back()->Position() - start;
+            topDrift = std::sqrt(d.Dot(d));
+        }
     }
-    timing.Report(state, kFrames * int(state.iterations()));
+    timing.Report(state);
     state.counters["top box moved"] = topDrift;
 }
 BENCHMARK(BM_TowerOfTen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A unit box dropped flat from 6: how fast it spins up on landing and how
-// deep it first sinks in.
+// deep it sinks in (at the ends of frames).
 void BM_BoxDroppedFlat(benchmark::State& state) {
     float spin = 0.0f, deepest = 0.0f;
     Timing timing;
@@ -139,12 +150,11 @@ void BM_BoxDroppedFlat(benchmark::State& state) {
         TRigidBody* box = s.AddBox(V(20, 6, 20));
         spin = deepest = 0.0f;
         for (int f = 0; f < 100; ++f) {
-            timing.Run(s, 1);
+            timing.Run(s, 1, false);
             spin = std::fmax(spin, box->angularVelocity.Length());
             deepest = std::fmax(deepest, 0.5f - box->Position().y);
         }
     }
-    timing.Report(state, 100 * int(state.iterations()));
     state.counters["largest spin rad/s"] = spin;
     state.counters["deepest"] = deepest;
 }

@@ -19,6 +19,15 @@ constexpr float kFaceAxisMargin = 1.0e-4f;
 // Below this |n.y| a height triangle stands too steeply to be met from above.
 constexpr float kSteepHeightTriangle = 1.0e-3f;
 
+// How far outside the box's bounds a triangle must lie to be passed over
+// untested: an absolute part and a part per unit of coordinate size, both
+// far above the rounding of the separating-axis tests.
+constexpr float kRejectMargin = 1.0e-2f;
+constexpr float kRejectMarginPerUnit = 1.0e-4f;
+
+inline float Max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
+inline float Min3(float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+
 }  // namespace
 
 void SetUpTestTriangle(TTestTriangle& tri, const neV3& t0, const neV3& t1, const neV3& t2) {
@@ -73,9 +82,18 @@ bool BoxFaceAxisTest(const TTestBox& box, TContactCandidate& e, const TTestTrian
     return true;
 }
 
-bool BoxEdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTriangle& t, int i, int j) {
+namespace {
+
+// Edge j of the triangle as a unit vector.
+neV3 UnitEdge(const TTestTriangle& t, int j) {
     neV3 u = t.edge[j];
     u.Normalize();
+    return u;
+}
+
+// The axis box axis i x triangle edge j, with that edge already made a
+// unit vector u.
+bool EdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTriangle& t, int i, int j, const neV3& u) {
     if (neAllBelow(u, 1.0e-6f)) return true;
     neV3 m = box.transform->rot[i].Cross(u);
     if (neAllBelow(m, 1.0e-6f)) return true;
@@ -131,6 +149,12 @@ bool BoxEdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTrian
     return true;
 }
 
+}  // namespace
+
+bool BoxEdgeAxisTest(const TTestBox& box, TContactCandidate& f, const TTestTriangle& t, int i, int j) {
+    return EdgeAxisTest(box, f, t, i, j, UnitEdge(t, j));
+}
+
 bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t) {
     c.depth = 100000.0f;
     c.valid = 0;
@@ -181,9 +205,10 @@ bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t)
     edges.valid = 0;
     edges.edgeContact = 0;
     edges.depth = c.depth;
+    const neV3 unitEdges[3] = {UnitEdge(t, 0), UnitEdge(t, 1), UnitEdge(t, 2)};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if (!BoxEdgeAxisTest(box, edges, t, i, j)) return false;
+            if (!EdgeAxisTest(box, edges, t, i, j, unitEdges[j])) return false;
 
     if (edges.valid) {
         TContactCandidate closest;
@@ -255,10 +280,29 @@ bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
     work->valid = 0;
     work->edgeContact = 0;
 
+    // The box's world bounds, grown by a margin far above the rounding of
+    // the tests: a triangle wholly outside them cannot touch the box, so it
+    // is passed over before it is even prepared.
+    const neV3& centre = box.transform->pos;
+    neV3 reach = neMakeV3(0.0f, 0.0f, 0.0f);
+    for (const neV3& h : box.halfAxes) reach += neMakeV3(neAbs(h.x), neAbs(h.y), neAbs(h.z));
+    float scale = neAbs(centre.x) + neAbs(centre.y) + neAbs(centre.z) + reach.x + reach.y + reach.z;
+    float margin = kRejectMargin + kRejectMarginPerUnit * scale;
+    reach += neMakeV3(margin, margin, margin);
+    const neV3 lo = centre - reach, hi = centre + reach;
+
     for (int32_t n = 0; n < count; ++n) {
         const neTerrainTriangle& tri = triangles[indices[n]];
+        const neV3& v0 = vertices[tri.indices[0]];
+        const neV3& v1 = vertices[tri.indices[1]];
+        const neV3& v2 = vertices[tri.indices[2]];
+        if (Max3(v0.x, v1.x, v2.x) < lo.x || Min3(v0.x, v1.x, v2.x) > hi.x || Max3(v0.z, v1.z, v2.z) < lo.z ||
+            Min3(v0.z, v1.z, v2.z) > hi.z || Max3(v0.y, v1.y, v2.y) < lo.y)
+            continue;
+        // A height triangle still meets a box wholly below it.
+        if (tri.flag == 0 && Min3(v0.y, v1.y, v2.y) > hi.y) continue;
         TTestTriangle t;
-        SetUpTestTriangle(t, vertices[tri.indices[0]], vertices[tri.indices[1]], vertices[tri.indices[2]]);
+        SetUpTestTriangle(t, v0, v1, v2);
         bool hit;
         if (tri.flag == 0)
             hit = BoxTriangleSat(box, *work, t);
