@@ -82,15 +82,21 @@ void UpdateFrameTiming() {
         g_fpsFrameCount = 0;
     }
 
-    // Frame step: follows the measured frame time (hundredths of a second) by
-    // at most 0.1 per frame, so one slow frame cannot make one huge step. Each
-    // test sees the result of the one before. Times are kept in double so the
-    // step stays exact however long the window has been open.
+    // Frame step: the measured frame time in hundredths of a second. A change
+    // of 0.1 or more moves the step by 0.1 per frame, so one slow frame cannot
+    // make one huge step; a smaller change is taken whole, so that in steady
+    // running the step equals the frame time and the game keeps the wall
+    // clock's pace at any frame rate (a dead band would leave the step up to
+    // 0.1 below the frame time, slowing everything it scales). Times are kept
+    // in double so the step stays exact however long the window has been open.
     const double tenths = now / 100.0;
     const float target = float(std::fabs(tenths - g_previousTenths) * 10.0);
     g_previousTenths = tenths;
-    if (target > g_frameStep) g_frameStep += 0.1f;
-    if (target < g_frameStep) g_frameStep -= 0.1f;
+    if (std::fabs(target - g_frameStep) < 0.1f) {
+        g_frameStep = target;
+    } else {
+        g_frameStep += target > g_frameStep ? 0.1f : -0.1f;
+    }
     if (target < 0.1f) g_frameStep = target;
 }
 

@@ -29,8 +29,9 @@ extern Model* g_garageModel;       // the garage behind the menus
 void InitTimer();
 // Milliseconds since InitTimer.
 double ElapsedMilliseconds();
-// Steps 1 and 2 of a frame: counts g_fps and moves g_frameStep toward the
-// measured frame time by at most 0.1 (at once when the time is below 0.1).
+// Steps 1 and 2 of a frame: counts g_fps and sets g_frameStep to the measured
+// frame time, moving by 0.1 per frame when it differs by 0.1 or more (at once
+// when the time is below 0.1).
 void UpdateFrameTiming();
 // Draws one frame (loading, race or menu); always true.
 bool RenderFrame();

@@ -229,7 +229,11 @@ TEST_F(WindowGraphics, AMissingSpriteStopsInitialisationBeforeTheGlState) {
     for (int s = 4; s < kTgaSpriteCount; ++s) EXPECT_EQ(g_tgaTextures[s].pixels, nullptr) << s;
 }
 
-TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
+namespace {
+
+// What the loading sequence loads: sprites, numbered textures, sky faces, the
+// garage and the first car's models.
+void WriteLoadingContent() {
     WriteSprites();
     WriteScreenPictures();
     ScratchFolder::MakeDirs("base/garage");
@@ -240,7 +244,12 @@ TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
     ASSERT_TRUE(WriteFile("base/garage/garage.ms3d", Ms3d(Square(1.0f, "paint.bmp"))));
     for (const char* part : {"car", "blend", "wheel"})
         ASSERT_TRUE(WriteFile(std::string("base/cars/1/") + part + ".ms3d", Ms3d(Square(1.0f, "paint.bmp"))));
+}
 
+// A new window of the given size at the start of its loading sequence, its
+// clock driven by g_now.
+void StartLoading(int width = 800, int height = 600) {
+    ReleaseWindowModels();
     PlatSetClockHook(DrivenClock);
     g_now = 0;
     ASSERT_TRUE(InitGraphics());
@@ -248,7 +257,29 @@ TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
     g_loading = true;
     g_loadingTimer = 0;
     g_musicOn = false;
-    ResizeView(800, 600);
+    ResizeView(width, height);
+}
+
+// A small window, for tests that draw many thousands of frames.
+class SmallWindowGraphics : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gl.ok()); }
+    void TearDown() override {
+        ReleaseWindowModels();
+        DeleteFont();
+        DeleteFont2();
+        PlatSetClockHook(nullptr);
+        testsupport::ReleaseSprites();
+    }
+    ScratchFolder folder;
+    GlWindow gl{64, 48};
+};
+
+}  // namespace
+
+TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
+    ASSERT_NO_FATAL_FAILURE(WriteLoadingContent());
+    ASSERT_NO_FATAL_FAILURE(StartLoading());
 
     int splashFrames = 0, loadingFrames = 0, loadFrame = -1;
     for (int frame = 0; frame < 400 && loadFrame < 0; ++frame) {
@@ -319,6 +350,29 @@ TEST_F(WindowGraphics, LoadingShowsSplashThenLoadingPictureThenLoadsOnce) {
     ReleaseWindowModels();
     EXPECT_EQ(g_garageModel, nullptr);
     EXPECT_EQ(g_carModels[0][kCarBody], nullptr);
+}
+
+TEST_F(SmallWindowGraphics, LoadingEndsAfterEightSecondsOfWallClockAtEveryFrameRate) {
+    ASSERT_NO_FATAL_FAILURE(WriteLoadingContent());
+    for (int fps : {30, 60, 100, 144, 250, 560, 2000}) {
+        SCOPED_TRACE(fps);
+        ASSERT_NO_FATAL_FAILURE(StartLoading(64, 48));
+        const int64_t frameTicks = PLAT_CLOCK_FREQUENCY / fps;
+        int frame = 0;
+        while (g_loading && frame < 10 * fps) {
+            g_now += frameTicks;
+            ASSERT_TRUE(RenderFrame());
+            ++frame;
+        }
+        // Loaded within a frame of 8 s of the wall clock, plus what the first
+        // frames lose while the step grows from 0 by a tenth per frame: over
+        // the 1000 / fps frames that takes, half a frame each on average
+        // (0.56 s at 30 fps, 0.14 s at 60, nothing worth counting above).
+        const double rampSeconds = 500.0 / (double(fps) * fps);
+        EXPECT_NEAR(double(g_now) / PLAT_CLOCK_FREQUENCY, 8.0 + rampSeconds, 1.0 / fps + 0.005);
+        EXPECT_FALSE(g_loading);
+        EXPECT_NE(g_garageModel, nullptr);
+    }
 }
 
 TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {

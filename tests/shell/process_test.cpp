@@ -1,11 +1,16 @@
 // The game as a process: without an audio device it says so and exits with
 // -1; on the virtual display it opens its window and, when asked to close or
-// when its display goes away, writes both settings files and exits with 0.
+// when its display goes away, writes both settings files and exits with 0;
+// its splash keeps the wall clock's pace.
 #include "shell_test_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -152,13 +157,14 @@ TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
     EXPECT_EQ(ReadBytes("base/career.inf").size(), 268u);
 }
 
-// Starts a virtual X server of its own on a free display; its number, or -1.
-int StartDisplay(pid_t* server) {
+// Starts a virtual X server of its own on a free display with a screen of
+// the given size; its number, or -1.
+int StartDisplay(pid_t* server, const char* screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+    *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
                     env, "xvfb.log");
     close(fds[1]);
     std::string number;
@@ -166,6 +172,104 @@ int StartDisplay(pid_t* server) {
     while (*server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     return *server > 0 && !number.empty() ? std::stoi(number) : -1;
+}
+
+// Seconds that the threads of a process have stood ready to run without a
+// free core, from the kernel's scheduler statistics (0 where it keeps none).
+double RunQueueSeconds(pid_t pid) {
+    namespace fs = std::filesystem;
+    double seconds = 0;
+    std::error_code gone;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+        std::ifstream stats(task.path() / "schedstat");
+        unsigned long long running = 0, waiting = 0;
+        if (stats >> running >> waiting) seconds += double(waiting) * 1e-9;
+    }
+    return seconds;
+}
+
+// The colour at the centre of a window, or -1 when it cannot be read (the
+// window is gone).
+long CentrePixel(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return -1;
+    XImage* image = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const long pixel = long(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(GameProcess, TheSplashGivesWayToTheLoadingPictureAfterSevenSecondsOfWallClock) {
+    ASSERT_TRUE(LinkContent());
+    const std::vector<int32_t> settings = {0, 32, 24, 0, 0, 0};  // full screen at the virtual screen's size
+    WriteBytes("base/menu.inf", IntBytes(settings));
+    // A display of its own, where no other test's window covers the game's.
+    pid_t server = -1;
+    const int number = StartDisplay(&server, "640x480x24");
+    ASSERT_GE(number, 0) << "no virtual X server";
+    const std::string name = ":" + std::to_string(number);
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display) kill(server, SIGTERM);
+    ASSERT_NE(display, nullptr);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window that went away reads as -1
+    // The software renderer draws on the game's own thread, so that its frames
+    // wait for no helper thread that a busy machine holds up.
+    pid_t pid = Start({"ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0", "DISPLAY=" + name});
+    ASSERT_GT(pid, 0);
+
+    using Clock = std::chrono::steady_clock;
+    const std::string search = "DISPLAY='" + name + "' xdotool search --all --pid " +
+                               std::to_string(pid) + " --name '^Tarnvelo$' 2>/dev/null";
+    // The window opens when the picture of one of the game's windows can first
+    // be read. The splash is the first colour at its centre that is not black;
+    // the loading picture is the next one.
+    Window window = 0;
+    std::optional<Clock::time_point> opened;
+    long splash = 0;
+    double splashSeconds = -1;
+    // A frame held up because the game or its display server found no free
+    // core is a long frame, which the frame step follows by only a tenth of a
+    // hundredth: what such waits took beyond a millisecond within each few
+    // milliseconds of watching is time a busy machine took from the splash.
+    double queued = 0, heldUpSeconds = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+        if (!opened) {
+            FILE* out = popen(search.c_str(), "r");
+            for (unsigned long id = 0; out && !opened && fscanf(out, "%lu", &id) == 1;) {
+                if (CentrePixel(display, id) < 0) continue;
+                window = id;
+                opened = Clock::now();
+                queued = RunQueueSeconds(pid) + RunQueueSeconds(server);
+            }
+            if (out) pclose(out);
+            if (!opened) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+        }
+        const long pixel = CentrePixel(display, window);
+        if (pixel < 0) break;  // the window has gone
+        const double nowQueued = RunQueueSeconds(pid) + RunQueueSeconds(server);
+        heldUpSeconds += std::max(0.0, nowQueued - queued - 0.001);
+        queued = nowQueued;
+        if (splash == 0 && pixel > 0) splash = pixel;
+        if (splash != 0 && pixel != splash) {
+            splashSeconds = std::chrono::duration<double>(Clock::now() - *opened).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid, 30), 0);
+    XCloseDisplay(display);
+    kill(server, SIGTERM);
+    Wait(server, 30);
+    ASSERT_NE(window, 0u) << "no game window";
+    RecordProperty("splash_seconds", std::to_string(splashSeconds));
+    RecordProperty("held_up_seconds", std::to_string(heldUpSeconds));
+    EXPECT_GE(splashSeconds, 7.0);
+    EXPECT_LE(splashSeconds, 8.0 + heldUpSeconds);
 }
 
 TEST_F(GameProcess, LosingTheDisplayWritesBothFilesAndExitsWithZero) {
