@@ -1,5 +1,6 @@
 #include "graphics/vegetation.h"
 
+#include "graphics/exchange_sort.h"
 #include "graphics/model.h"
 #include "graphics/textures.h"
 #include "graphics/vec3d.h"
@@ -8,7 +9,6 @@
 #include <GL/glu.h>
 
 #include <cstdio>
-#include <utility>
 
 VegetationPoint g_vegetationPoints[kMaxVegetationPoints];
 int g_vegetationPointCount = 0;
@@ -96,12 +96,8 @@ void ExtractVegetationPoints(const Model& model) {
 void SortVegetationPoints(const float centre[3]) {
     const int count = g_vegetationPointCount;
     for (int i = 0; i < count; ++i) g_vegetationPoints[i].distance = SquaredDistance(g_vegetationPoints[i], centre);
-    // An exchange needs a strictly nearer point in front, so points at equal
-    // distances keep the order that earlier frames left them in.
-    for (int i = 0; i + 1 < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            if (g_vegetationPoints[i].distance < g_vegetationPoints[j].distance)
-                std::swap(g_vegetationPoints[i], g_vegetationPoints[j]);
+    // Points at equal distances keep the order earlier frames left them in.
+    SortByKeyDescending(g_vegetationPoints, count, [](const VegetationPoint& p) { return p.distance; });
 }
 
 void DrawVegetation(const float eye[3], const float centre[3]) {

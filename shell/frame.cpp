@@ -8,6 +8,9 @@
 #include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
+#include "race/awards.h"
+#include "race/hud.h"
+#include "race/race_scene.h"
 #include "race/race_step.h"
 #include "shell/game_main.h"
 #include "shell/game_sounds.h"
@@ -181,7 +184,7 @@ void RaceFrame() {
     glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
-    // The track model is drawn here.
+    if (g_trackModel) g_trackModel->Draw();
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
@@ -189,15 +192,18 @@ void RaceFrame() {
     glFogf(GL_FOG_DENSITY, 0);
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    // The cars are drawn here.
+    DrawCars();
     glEnable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
-    // Vegetation here; then, without fog, the checkpoint marker.
+    DrawRaceVegetation();
     glDisable(GL_FOG);
+    DrawRaceCheckpointMarker();
     glEnable(GL_FOG);
-    // Rain (weather 1) around the player's car, then with lighting on the race
-    // HUD, the countdown and the race-end overlay.
+    if (g_weather == 1) DrawRaceRain();
     glEnable(GL_LIGHTING);
+    DrawRaceHud(PlayerCarSpeed());
+    if ((g_raceStarting || (g_overlayTimer > 0 && g_overlayTimer < 10)) && !g_raceFinished) DrawStartCountdown();
+    // The race-end overlay follows here while g_raceFinished is set.
 }
 
 void MenuFrame() {

@@ -1,0 +1,102 @@
+#include "race/awards.h"
+
+#include "graphics/textures.h"
+#include "race/race_start.h"
+#include "shell/frame.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+constexpr float kReleaseSeconds = 6;
+constexpr float kOverlaySeconds = 10;
+constexpr float kFrozenFrameStep = 9.5f;
+
+// The 800 x 600 frame with y up, lighting and depth test off.
+void BeginOverlay() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+}
+
+void EndOverlay() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+}
+
+void Picture(int texture, float x, float y, float width, float height, float alpha) {
+    glBindTexture(GL_TEXTURE_2D, g_textures[texture]);
+    glColor4f(1, 1, 1, alpha);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + width, y);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + width, y + height);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y + height);
+    glEnd();
+}
+
+// The whole screen darkened by the black picture as alpha grows.
+void BlackFade(float alpha) {
+    glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+    Picture(28, 0, 0, 800, 600, alpha);
+}
+
+void AdditivePicture(int texture, float x, float y, float width, float height, float alpha) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    Picture(texture, x, y, width, height, alpha);
+}
+
+}  // namespace
+
+void DrawStartCountdown() {
+    BeginOverlay();
+    float& t = g_overlayTimer;
+    if (t < 1.5f) BlackFade(1.5f - t);
+    // "3", "2" and "1", each fading in over its second.
+    const int numbers[3] = {76, 75, 74};
+    for (int i = 0; i < 3; ++i)
+        if (t > 3 + i && t < 4 + i) AdditivePicture(numbers[i], 336, 236, 128, 128, t - (3 + i));
+    if (t > kReleaseSeconds && t < kOverlaySeconds) AdditivePicture(73, 272, 236, 256, 128, t < 9 ? t - 6 : 10 - t);
+    if (g_frameStep < kFrozenFrameStep) t += 0.01f * g_frameStep;
+    if (t > kReleaseSeconds) g_raceStarting = false;
+    if (t > kOverlaySeconds) t = 0;
+    EndOverlay();
+}
+
+bool AwardCareerPlace(int place, const char* careerPath) {
+    if (g_careerTrack < 1 || g_careerTrack > kCareerTrackRecords) return false;
+    if (place < 1 || place > 4) return false;
+    CareerTrackRecord& record = g_careerTracks[g_careerTrack - 1];
+    // A better place already stored blocks the award and the advance.
+    if (record.place != 0 && record.place != 4) return false;
+    g_careerPoints += 125 - 25 * place;
+    record.place = place;
+    for (int k = 1; k <= 9; ++k) {
+        bool& open = g_carOpen[k + 2];  // car type k + 3
+        if (g_careerPoints >= 100 * k && !open) {
+            open = true;
+            g_newCarOpened = true;
+        }
+    }
+    if (g_careerTrack <= kCareerFinalTrack) g_careerTrack += 1;
+    g_careerStage = g_careerTrack;
+    // Written now rather than at exit: a crash after the race keeps the award.
+    WriteCareer(careerPath);
+    return true;
+}

@@ -1,0 +1,81 @@
+#include "race/race_scene.h"
+
+#include "graphics/car_drawing.h"
+#include "graphics/rain.h"
+#include "graphics/vegetation.h"
+#include "race/camera.h"
+#include "race/car.h"
+#include "race/race_start.h"
+#include "race/waypoints.h"
+#include "shell/frame.h"
+#include "shell/game_sounds.h"
+#include "shell/settings.h"
+
+#include <cmath>
+
+namespace {
+
+void ViewerEye(float eye[3]) {
+    eye[0] = g_viewerPos.x;
+    eye[1] = g_viewerPos.y;
+    eye[2] = g_viewerPos.z;
+}
+
+void PlayerPosition(float p[3]) {
+    const neV3 pos = g_cars[0].body->GetPos();
+    p[0] = pos.x;
+    p[1] = pos.y;
+    p[2] = pos.z;
+}
+
+}  // namespace
+
+float PlayerCarSpeed() {
+    if (!g_cars[0].body) return 0;
+    const neV3 v = g_cars[0].body->GetVelocity();
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+void DrawCars() {
+    for (int i = kCarCount - 1; i >= 0; --i) {
+        const Car& car = g_cars[i];
+        if (!car.body) continue;
+        CarPose pose;
+        pose.frame = BodyMatrix(car.body->GetTransform());
+        pose.type = car.model;
+        for (int w = 0; w < 4; ++w) pose.suspension[w] = car.suspension[w];
+        pose.steer = car.steer;
+        pose.wheelSpin = car.wheelSpin;
+        DrawCar(pose);
+    }
+}
+
+void DrawRaceVegetation() {
+    if (!g_cars[0].body) return;
+    float eye[3], centre[3];
+    ViewerEye(eye);
+    PlayerPosition(centre);
+    DrawVegetation(eye, centre);
+}
+
+void DrawRaceCheckpointMarker() {
+    float eye[3];
+    ViewerEye(eye);
+    const int next = g_cars[0].nextWaypoint;
+    if (g_raceFinished || next < 0 || next >= g_waypointCount) {
+        DrawCheckpointMarker(eye, nullptr);
+        return;
+    }
+    const float waypoint[3] = {g_waypoints[next].x, g_waypoints[next].y, g_waypoints[next].z};
+    DrawCheckpointMarker(eye, waypoint);
+}
+
+void DrawRaceRain() {
+    if (!g_cars[0].body) return;
+    UpdateRain(g_frameStep);
+    if (!g_sndRain.IsPlaying() && g_soundOn) g_sndRain.Play();
+    float eye[3], p[3];
+    ViewerEye(eye);
+    PlayerPosition(p);
+    DrawRain(p[0], p[1] + 20, p[2], eye);
+}

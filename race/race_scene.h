@@ -1,0 +1,17 @@
+// The race's 3D drawings over the race state: the four cars, the trees
+// around the player's car, the marker of the player's next waypoint and the
+// rain above the player's car, all seen from the camera at g_viewerPos.
+#pragma once
+
+// Draws cars 3, 2, 1, 0 (the player's last) from their bodies; a car without
+// a body is skipped.
+void DrawCars();
+// The trees nearest the player's car.
+void DrawRaceVegetation();
+// The marker over the player's next waypoint, while the race is not finished.
+void DrawRaceCheckpointMarker();
+// The speed of the player's car body (0 without a body).
+float PlayerCarSpeed();
+// One frame of rain around a point 20 above the player's car; starts the
+// looping rain sound when effects are on and it is not playing.
+void DrawRaceRain();
