@@ -102,23 +102,27 @@ inline int WheelsTouching(const Car& car) {
     return touching;
 }
 
-// A plain waypoint follower: a constant drive, steering toward the target
-// waypoint and moving the target on within 15 units.
+// A waypoint follower with the computer drivers' speed rule: drive 1.28
+// below the limit, brake with -2.0 above it; the limit is 30 and 3.5 while
+// the target lies more than 0.5 rad off the direction of travel. The target
+// moves on within 15 units.
 struct WaypointDriver {
     int target = 0;
-    float drive = 0.8f * 1.6f;
     void Update(Car& car, float step) {
         const neV3 p = car.body->GetPos();
         const Waypoint& w = g_waypoints[target];
         if (VecDistance(p, neMakeV3(w.x, w.y, w.z)) < 15.0f) target = (target + 1) % g_waypointCount;
         const Waypoint& t = g_waypoints[target];
-        const neV3 ahead = car.body->GetRotationM3()[0];
-        const float d = HeadingDelta(ahead, neMakeV3(t.x - p.x, 0, t.z - p.z));
+        const neV3 v = car.body->GetVelocity();
+        const float speed = VecLength(v);
+        const neV3 heading = speed > 0 ? v : car.body->GetRotationM3()[0];
+        const float d = HeadingDelta(heading, neMakeV3(t.x - p.x, 0, t.z - p.z));
+        const float limit = std::fabs(d) > 0.5f ? 3.5f : 30.0f;
+        car.drive = speed > limit ? -2.0f : 0.8f * 1.6f;
         const float rate = 0.02f * step;
         if (d > 0.1f) car.steer = std::fmin(0.6f, car.steer + rate);
         else if (d < -0.1f) car.steer = std::fmax(-0.6f, car.steer - rate);
         else car.steer = 0;
-        car.drive = drive;
     }
 };
 
