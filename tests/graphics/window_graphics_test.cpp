@@ -61,7 +61,10 @@ void WriteScreenPictures() {
 int64_t g_now;
 int64_t DrivenClock() { return g_now; }
 
-class WindowGraphics : public ::testing::Test {
+// A window of the given size for the frame function's graphics, released
+// after each test.
+template <int Width, int Height>
+class WindowGraphicsOfSize : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(gl.ok()); }
     void TearDown() override {
@@ -82,8 +85,11 @@ protected:
         g_windowHeight = 600;
     }
     ScratchFolder folder;
-    GlWindow gl;
+    GlWindow gl{Width, Height};
 };
+using WindowGraphics = WindowGraphicsOfSize<800, 600>;
+// A small window, for tests that draw many thousands of frames.
+using SmallWindowGraphics = WindowGraphicsOfSize<64, 48>;
 
 GLfloat GetFloat(GLenum name) {
     GLfloat v = -1;
@@ -259,21 +265,6 @@ void StartLoading(int width = 800, int height = 600) {
     g_musicOn = false;
     ResizeView(width, height);
 }
-
-// A small window, for tests that draw many thousands of frames.
-class SmallWindowGraphics : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(gl.ok()); }
-    void TearDown() override {
-        ReleaseWindowModels();
-        DeleteFont();
-        DeleteFont2();
-        PlatSetClockHook(nullptr);
-        testsupport::ReleaseSprites();
-    }
-    ScratchFolder folder;
-    GlWindow gl{64, 48};
-};
 
 }  // namespace
 
