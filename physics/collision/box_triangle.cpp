@@ -7,6 +7,7 @@
 
 #include "ne_physics.h"
 #include "physics/collision/convex.h"
+#include "physics/collision/triangle_list.h"
 #include "physics/solver/contact_record.h"
 
 namespace {
@@ -268,18 +269,6 @@ bool BoxHeightTriangleTest(TTestBox& box, TContactCandidate& c, const TTestTrian
 bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
                           const neTerrainTriangle* triangles, const neV3* vertices,
                           TContactCandidate& best, int32_t& material) {
-    // Two slots: the best so far and the one being worked on; they exchange
-    // roles instead of being copied.
-    TContactCandidate slots[2];
-    TContactCandidate* bestSlot = &slots[0];
-    TContactCandidate* work = &slots[1];
-    bestSlot->depth = -1.0e6f;
-    bestSlot->valid = 0;
-    bestSlot->edgeContact = 0;
-    work->depth = 1.0e6f;
-    work->valid = 0;
-    work->edgeContact = 0;
-
     // The box's world bounds, grown by a margin far above the rounding of
     // the tests: a triangle wholly outside them cannot touch the box, so it
     // is passed over before it is even prepared.
@@ -290,36 +279,18 @@ bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
     float margin = kRejectMargin + kRejectMarginPerUnit * scale;
     reach += neMakeV3(margin, margin, margin);
     const neV3 lo = centre - reach, hi = centre + reach;
-
-    for (int32_t n = 0; n < count; ++n) {
-        const neTerrainTriangle& tri = triangles[indices[n]];
-        const neV3& v0 = vertices[tri.indices[0]];
-        const neV3& v1 = vertices[tri.indices[1]];
-        const neV3& v2 = vertices[tri.indices[2]];
+    auto outside = [&](const neV3& v0, const neV3& v1, const neV3& v2, int32_t flag) {
         if (Max3(v0.x, v1.x, v2.x) < lo.x || Min3(v0.x, v1.x, v2.x) > hi.x || Max3(v0.z, v1.z, v2.z) < lo.z ||
             Min3(v0.z, v1.z, v2.z) > hi.z || Max3(v0.y, v1.y, v2.y) < lo.y)
-            continue;
+            return true;
         // A height triangle still meets a box wholly below it.
-        if (tri.flag == 0 && Min3(v0.y, v1.y, v2.y) > hi.y) continue;
-        TTestTriangle t;
-        SetUpTestTriangle(t, v0, v1, v2);
-        bool hit;
-        if (tri.flag == 0)
-            hit = BoxTriangleSat(box, *work, t);
-        else if (tri.flag == 1)
-            hit = BoxHeightTriangleTest(box, *work, t);
-        else
-            continue;
-        if (hit && work->depth > bestSlot->depth) {
-            TContactCandidate* swap = bestSlot;
-            bestSlot = work;
-            work = swap;
-            material = tri.materialID;
-        }
-    }
-    if (!bestSlot->valid) return false;
-    best = *bestSlot;
-    return true;
+        return flag == 0 && Min3(v0.y, v1.y, v2.y) > hi.y;
+    };
+    auto test = [&box](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
+        if (flag == 0) return BoxTriangleSat(box, work, t);
+        return flag == 1 && BoxHeightTriangleTest(box, work, t);
+    };
+    return DeepestTriangleContact(indices, count, triangles, vertices, best, material, outside, test);
 }
 
 void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,

@@ -14,9 +14,13 @@
 // holds a contact. Two slots take turns as the best and the work slot, so the
 // winner is never copied until the end. Returns true on contact with the
 // winner in `best` and its triangle's material in `material`.
-template <class Test>
+//
+// `skip(v0, v1, v2, flag)` sees each triangle's three vertices and flag first: a triangle
+// it passes over (returning true) is neither prepared nor tested.
+template <class Skip, class Test>
 bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerrainTriangle* triangles,
-                            const neV3* vertices, TContactCandidate& best, int32_t& material, Test&& test) {
+                            const neV3* vertices, TContactCandidate& best, int32_t& material, Skip&& skip,
+                            Test&& test) {
     TContactCandidate slots[2];
     TContactCandidate* bestSlot = &slots[0];
     TContactCandidate* work = &slots[1];
@@ -29,8 +33,12 @@ bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerra
 
     for (int32_t n = 0; n < count; ++n) {
         const neTerrainTriangle& tri = triangles[indices[n]];
+        const neV3& v0 = vertices[tri.indices[0]];
+        const neV3& v1 = vertices[tri.indices[1]];
+        const neV3& v2 = vertices[tri.indices[2]];
+        if (skip(v0, v1, v2, tri.flag)) continue;
         TTestTriangle t;
-        SetUpTestTriangle(t, vertices[tri.indices[0]], vertices[tri.indices[1]], vertices[tri.indices[2]]);
+        SetUpTestTriangle(t, v0, v1, v2);
         if (test(*work, t, tri.flag) && work->depth > bestSlot->depth) {
             TContactCandidate* swap = bestSlot;
             bestSlot = work;
@@ -41,6 +49,15 @@ bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerra
     if (!bestSlot->valid) return false;
     best = *bestSlot;
     return true;
+}
+
+// The same walk testing every triangle.
+template <class Test>
+bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerrainTriangle* triangles,
+                            const neV3* vertices, TContactCandidate& best, int32_t& material, Test&& test) {
+    return DeepestTriangleContact(
+        indices, count, triangles, vertices, best, material,
+        [](const neV3&, const neV3&, const neV3&, int32_t) { return false; }, test);
 }
 
 // Runs the walk over a triangle-list primitive (kind 6) and fills the record:

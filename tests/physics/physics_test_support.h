@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ne_physics.h"
@@ -87,6 +88,38 @@ TerrainMesh GridMesh(int n, float cell, Height height, int32_t material = 0)
         }
     return m;
 }
+
+// A world for bodies left to settle, stepped as the game steps it (frames
+// of 0.04 s in four sub-steps): `bodies` rigid bodies of one geometry each,
+// gravity (0, -10, 0), and a terrain mesh the scene holds.
+struct Scene {
+    static constexpr float kFrameSeconds = 0.04f;
+    static constexpr int kSubSteps = 4;
+    neWorld* world;
+    TerrainMesh ground;
+
+    explicit Scene(int bodies = 50)
+    {
+        neWorldLimits limits = BodyLimits(bodies, 1, 0);
+        limits.geometriesCount = bodies;
+        limits.overlapPairsCount = bodies * 8;
+        neV3 gravity = V(0, -10, 0);
+        world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+    }
+    ~Scene() { neWorld::DestroyWorld(world); }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // Hands the ground to the world.
+    void SetGround(TerrainMesh mesh)
+    {
+        ground = std::move(mesh);
+        ground.SetOn(world);
+    }
+    void Run(float seconds)
+    {
+        for (int s = 0; s < int(seconds / kFrameSeconds + 0.5f); ++s) world->Step(kFrameSeconds, kSubSteps);
+    }
+};
 
 // Rolling hills of height 1.5 for 64 x 64 cells of side 2.
 inline float Hills(float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.12f); }

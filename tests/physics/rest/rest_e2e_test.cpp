@@ -15,24 +15,7 @@ namespace {
 
 using physics_test::V;
 
-constexpr float kFrameSeconds = 0.04f;
-constexpr int kSubSteps = 4;
-
-struct Scene {
-    neWorld* world;
-    physics_test::TerrainMesh ground;
-    explicit Scene(int bodies = 50) {
-        neWorldLimits limits = physics_test::BodyLimits(bodies, 1, 0);
-        limits.geometriesCount = bodies;
-        limits.overlapPairsCount = bodies * 8;
-        neV3 gravity = V(0, -10, 0);
-        world = neWorld::CreateWorld(&limits, nullptr, &gravity);
-    }
-    ~Scene() { neWorld::DestroyWorld(world); }
-    void Run(float seconds) {
-        for (int s = 0; s < int(seconds / kFrameSeconds + 0.5f); ++s) world->Step(kFrameSeconds, kSubSteps);
-    }
-};
+using physics_test::Scene;
 
 neRigidBody* AddBox(neWorld* world, const neV3& pos, float size = 1.0f) {
     neRigidBody* b = world->CreateRigidBody();
@@ -50,8 +33,7 @@ bool Idle(neRigidBody* b) { return static_cast<TRigidBody*>(b)->restState == 1; 
 
 TEST(RestEndToEnd, ABoxOnTheGroundStaysPutAndSleeps) {
     Scene s;
-    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
     neRigidBody* box = AddBox(s.world, V(20, 0.5f, 20));
     s.Run(10.0f);
     EXPECT_NEAR(box->GetPos().y, 0.5f, 0.02f);
@@ -60,8 +42,7 @@ TEST(RestEndToEnd, ABoxOnTheGroundStaysPutAndSleeps) {
 
 TEST(RestEndToEnd, FiveStackedBoxesStandAndSleep) {
     Scene s;
-    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
     std::vector<neRigidBody*> boxes;
     for (int k = 0; k < 5; ++k) boxes.push_back(AddBox(s.world, V(20, 0.5f + k, 20)));
     s.Run(10.0f);
@@ -73,8 +54,7 @@ TEST(RestEndToEnd, FiveStackedBoxesStandAndSleep) {
 
 TEST(RestEndToEnd, ATowerOfTenStandsForTwentySeconds) {
     Scene s;
-    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
     std::vector<neRigidBody*> boxes;
     for (int k = 0; k < 10; ++k) boxes.push_back(AddBox(s.world, V(20, 0.5f + k, 20)));
     const neV3 top = boxes.back()->GetPos();
@@ -88,8 +68,7 @@ TEST(RestEndToEnd, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne) {
     for (const Case& c : cases) {
         Scene s;
         s.world->SetMaterial(0, 0.5f, 0.0f);
-        s.ground = physics_test::GridMesh(4, 10.0f, [&](float x, float) { return -c.gradient * x; });
-        s.ground.SetOn(s.world);
+        s.SetGround(physics_test::GridMesh(4, 10.0f, [&](float x, float) { return -c.gradient * x; }));
         // Resting on the slope: turned about z to lie on it.
         neRigidBody* box = AddBox(s.world, V(0, 0, 0));
         const float angle = -std::atan(c.gradient);
@@ -113,8 +92,7 @@ TEST(RestEndToEnd, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne) {
 TEST(RestEndToEnd, BoxesDroppedOnHillsAllComeToRestAboveTheGroundAndSleep) {
     Scene s(256);
     using physics_test::Hills;
-    s.ground = physics_test::GridMesh(64, 2.0f, Hills);
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(64, 2.0f, Hills));
     std::vector<neRigidBody*> boxes;
     for (int k = 0; k < 256; ++k) {
         neV3 p, angles;
