@@ -229,21 +229,25 @@ void Model::Draw() {
         }
         // A mesh without a material has no transparency to hide it.
         if (material && !(material->transparency > 0.1f)) continue;
-        glBegin(GL_TRIANGLES);
-        for (int j = 0; j < mesh.triangleCount; ++j) {
-            const ModelTriangle& tri = triangles[mesh.triangleIndices[j]];
-            for (int k = 0; k < 3; ++k) {
-                glNormal3fv(tri.normals[k]);
-                glTexCoord2f(tri.s[k], tri.t[k]);
-                glVertex3fv(vertices[tri.vertexIndices[k]].position);
-            }
-        }
-        glEnd();
+        DrawMeshTriangles(mesh);
     }
     if (textured)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
+}
+
+void Model::DrawMeshTriangles(const ModelMesh& mesh) const {
+    glBegin(GL_TRIANGLES);
+    for (int j = 0; j < mesh.triangleCount; ++j) {
+        const ModelTriangle& tri = triangles[mesh.triangleIndices[j]];
+        for (int k = 0; k < 3; ++k) {
+            glNormal3fv(tri.normals[k]);
+            glTexCoord2f(tri.s[k], tri.t[k]);
+            glVertex3fv(vertices[tri.vertexIndices[k]].position);
+        }
+    }
+    glEnd();
 }
 
 void Model::ClassifySurfaces() {

@@ -65,6 +65,28 @@ public:
     void ClassifySurfaces();
     // Fills sortedTriangles in mesh order, at most kMaxSortedTriangles slots.
     void BuildTriangleList();
+
+    // Drawing variants. Each draws only the filled slots of sortedTriangles
+    // (or the meshes), and a mesh or slot without a material untextured.
+
+    // Material texture on unit 1, cube-map reflection added on unit 0; needs
+    // the multitexture entry points (g_hasMultitexture). Leaves the model-view
+    // matrix selected, the texture matrix of unit 0 identity, unit 1
+    // texturing off and unit 0 texturing on.
+    void DrawReflective();
+    // The glossy overlay: every filled slot with sphere-mapped texture
+    // g_textures[34] and a dark colour, blended when the caller enables
+    // blending. Ends with blending off and face culling on.
+    void DrawSphereMapped();
+    // Every filled slot twice: the mask (next material's texture) multiplied
+    // in, then the picture (its own material's texture) added.
+    void DrawMasked();
+    // The meshes whose material is nearly opaque (transparency > 0.9),
+    // sphere-mapped.
+    void DrawSphereMappedMeshes();
+    // Sets each filled slot's distance to the point, then orders the slots
+    // from the farthest to the nearest.
+    void SortTrianglesByDistance(float x, float y, float z);
     // Frees the arrays and textures and sets the counts to 0.
     void Release();
 
@@ -79,6 +101,10 @@ public:
     int vertexCount = 0;
     ModelVertex* vertices = nullptr;
 
+    // One GL_TRIANGLES block of the mesh's triangles: normal, texture
+    // coordinate and position per corner.
+    void DrawMeshTriangles(const ModelMesh& mesh) const;
+
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 };
@@ -92,6 +118,22 @@ public:
     // Parses a file already in memory, with the same rules.
     bool LoadFromMemory(const unsigned char* bytes, unsigned long long size);
 };
+
+// out[4i + j] = m[4j + i]: the transpose of a 4 x 4 GL matrix.
+void Transpose4x4(const float m[16], float out[16]);
+// Cube-map reflection texture coordinates from the current model-view
+// matrix (leaves the texture matrix selected), and back again (model-view
+// selected, texture matrix identity).
+void BeginCubeReflection();
+void EndCubeReflection();
+
+constexpr int kDrawListSize = 16;
+extern int g_drawList[kDrawListSize];  // values given to AddToDrawList
+extern int g_drawListCount;            // entries of g_drawList in use; cleared by the race set-up
+
+// Appends d to g_drawList and returns its slot; -1 (nothing written) when
+// the list is full. a, b and c are not read.
+int AddToDrawList(int a, int b, int c, int d);
 
 // A new MilkShape 3D model read from the file, with its textures loaded; a
 // file that cannot be read gives an empty model that draws nothing.

@@ -18,7 +18,6 @@
 #include <ctime>
 
 int g_cubeFaceTargets[6];
-unsigned g_reflectionCubeMap;
 
 namespace {
 

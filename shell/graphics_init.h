@@ -1,8 +1,9 @@
 // Preparing a new window's GL context for the game.
 #pragma once
 
+#include "graphics/gl_features.h"  // g_reflectionCubeMap
+
 extern int g_cubeFaceTargets[6];     // the cube-map face targets +X, -X, +Y, -Y, +Z, -Z
-extern unsigned g_reflectionCubeMap; // empty 128 x 128 cube map used for car reflections
 
 // Sets up a freshly current context: swap interval 0, random seed, timer,
 // multitexture detection, the thirteen sprites, the fixed GL state, fog,

@@ -15,14 +15,6 @@
 PlatWindow* g_hWnd = nullptr;
 PlatGLContext* g_hRC = nullptr;
 bool g_fullscreen = true;
-bool g_hasMultitexture = false;
-
-PFNGLMULTITEXCOORD1FARBPROC g_glMultiTexCoord1fARB = nullptr;
-PFNGLMULTITEXCOORD2FARBPROC g_glMultiTexCoord2fARB = nullptr;
-PFNGLMULTITEXCOORD3FARBPROC g_glMultiTexCoord3fARB = nullptr;
-PFNGLMULTITEXCOORD4FARBPROC g_glMultiTexCoord4fARB = nullptr;
-PFNGLACTIVETEXTUREARBPROC g_glActiveTextureARB = nullptr;
-PFNGLCLIENTACTIVETEXTUREARBPROC g_glClientActiveTextureARB = nullptr;
 
 bool (*g_graphicsInitFunction)() = InitGraphics;
 
@@ -157,18 +149,4 @@ bool InitMultitexture() {
         reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(PlatGetProcAddress("glClientActiveTextureARB"));
     return g_glMultiTexCoord1fARB && g_glMultiTexCoord2fARB && g_glMultiTexCoord3fARB && g_glMultiTexCoord4fARB &&
            g_glActiveTextureARB && g_glClientActiveTextureARB;
-}
-
-void BeginSphereMap() {
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glPushMatrix();
-}
-
-void EndSphereMap() {
-    glPopMatrix();
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
 }

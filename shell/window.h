@@ -4,8 +4,7 @@
 
 #include "platform/platform.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "graphics/gl_features.h"  // multitexture entry points, sphere-map bracket
 
 constexpr const char* kGameTitle = "Tarnvelo";
 constexpr const char* kGameWindowClass = "OpenGL";
@@ -14,15 +13,6 @@ extern PlatWindow* g_hWnd;     // the game window (null when none)
 extern PlatGLContext* g_hRC;   // its rendering context (null when none)
 extern bool g_fullscreen;      // full screen wanted; cleared for the run when the
                                // player takes a window instead of a missing mode
-extern bool g_hasMultitexture; // both multitexture extensions and their entry points exist
-
-// The multitexture entry points fetched by InitMultitexture (null until then).
-extern PFNGLMULTITEXCOORD1FARBPROC g_glMultiTexCoord1fARB;
-extern PFNGLMULTITEXCOORD2FARBPROC g_glMultiTexCoord2fARB;
-extern PFNGLMULTITEXCOORD3FARBPROC g_glMultiTexCoord3fARB;
-extern PFNGLMULTITEXCOORD4FARBPROC g_glMultiTexCoord4fARB;
-extern PFNGLACTIVETEXTUREARBPROC g_glActiveTextureARB;
-extern PFNGLCLIENTACTIVETEXTUREARBPROC g_glClientActiveTextureARB;
 
 // Prepares each new context for the game (graphics state, fonts, sprites);
 // false makes window creation fail. Null: nothing to prepare. Tests put
@@ -43,9 +33,6 @@ void ResizeView(int width, int height);
 // True when one of the newline-separated entries of the list equals the name.
 bool IsInExtensionList(const char* list, const char* name);
 // Detects "GL_ARB_multitexture" and "GL_EXT_texture_env_combine" in the
-// current context and fetches the six entry points; true when all is there.
+// current context and fetches the six entry points of graphics/gl_features.h;
+// true when all is there.
 bool InitMultitexture();
-// Bracket a model draw with sphere-map texture coordinates (push / pop the
-// model-view matrix).
-void BeginSphereMap();
-void EndSphereMap();
