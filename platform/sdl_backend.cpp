@@ -205,6 +205,12 @@ void ShowCursor(bool show) {
 
 bool GetCursorPos(PlatWindow* w, int* x, int* y) {
     if (!OpenDisplay()) return false;
+    // Over the window, the position its own motion events gave; the global
+    // position can lag behind pointer warps (synthetic input, XTest).
+    if (w && w->sdl && SDL_GetMouseFocus() == w->sdl) {
+        SDL_GetMouseState(x, y);
+        return true;
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     if (w && w->sdl) SDL_GetWindowPosition(w->sdl, &wx, &wy);

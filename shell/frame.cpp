@@ -14,6 +14,7 @@
 #include "race/race_step.h"
 #include "shell/game_main.h"
 #include "shell/game_sounds.h"
+#include "shell/menus.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/window.h"
@@ -165,7 +166,7 @@ void LoadingFrame() {
         ResetQuadParticleAlphas();
         if (g_musicOn) g_menuMusic.Play();
         g_menuMusicPending = true;
-        // The menus' slide-in offsets are drawn here (RandomizeMenuSlide) once the menus exist.
+        RandomizeMenuSlide();
     }
 }
 
@@ -219,7 +220,7 @@ void MenuFrame() {
         g_menuMusic.Play();
     }
     g_menuMusic.Update();
-    // The garage backdrop and the current menu screen are drawn here.
+    DrawMenus();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "shell/career.h"
 #include "shell/frame.h"
+#include "shell/menus.h"
 #include "shell/screen_state.h"
 #include "shell/window.h"
 
@@ -107,7 +108,7 @@ bool InitGraphics() {
     g_gameScreen = ScreenMainMenu;
     g_playerCarModel = 0;
     g_careerTrack = 1;
-    // The menu animation phase starts at 40 here once the menus exist.
+    g_menuPhase = 40.0f;
 
     CreateReflectionCubeMap();
     ResetDustPuffs();

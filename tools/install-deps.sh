@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config
           libopenal-dev libalut-dev libvorbis-dev libogg-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xauth xdotool)
+               xvfb xauth xdotool imagemagick)
 fi
 
 missing=()
