@@ -14,6 +14,8 @@
 #include "shell/frame.h"
 #include "shell/game_main.h"
 #include "shell/graphics_init.h"
+#include "shell/menus.h"
+#include "shell/window_proc.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/window.h"
@@ -368,14 +370,19 @@ TEST_F(SmallWindowGraphics, LoadingEndsAfterEightSecondsOfWallClockAtEveryFrameR
 
 TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
     ASSERT_NO_FATAL_FAILURE(StartFrames());
-    g_showFps = true;
     for (int screen : {int(ScreenMainMenu), int(ScreenRace)}) {
-        g_gameScreen = screen;
-        g_now += 200000;
-        RenderFrame();
-        // Inside "F" of "FPS:" at (670, 520); the menu frame draws nothing yet.
-        const testsupport::Pixel p = testsupport::ReadPixel(674, 524);
-        EXPECT_EQ(p.r, screen == ScreenRace ? 255 : 0) << screen;
+        // Inside "F" of "FPS:" at (670, 520), with and without the display.
+        testsupport::Pixel seen[2];
+        for (bool show : {false, true}) {
+            g_showFps = show;
+            g_gameScreen = screen;
+            g_now += 200000;
+            RenderFrame();
+            seen[show] = testsupport::ReadPixel(674, 524);
+        }
+        const bool changed = seen[0].r != seen[1].r || seen[0].g != seen[1].g || seen[0].b != seen[1].b;
+        EXPECT_EQ(changed, screen == ScreenRace) << screen;
+        if (screen == ScreenRace) EXPECT_EQ(seen[1].r, 255);
     }
     g_showFps = false;
     g_gameScreen = ScreenMainMenu;
@@ -388,10 +395,10 @@ TEST_F(WindowGraphics, RaceAndMenuFramesSetTheirLightAndViewAndEndLit) {
         int screen;
         float light[4];
         double fieldOfView;  // degrees
-        float fogDensity;    // the race frame clears it after the sky
+        float fogDensity;    // both frames clear it after the sky
     } frames[] = {
         {ScreenRace, {200, 600, 0, 1}, 80.0, 0.0f},
-        {ScreenMainMenu, {0, 0, 0, 1}, 35.0, 0.01f},
+        {ScreenMainMenu, {0, 0, 0, 1}, 35.0, 0.0f},
     };
     for (const auto& f : frames) {
         SCOPED_TRACE(f.screen);
@@ -412,6 +419,121 @@ TEST_F(WindowGraphics, RaceAndMenuFramesSetTheirLightAndViewAndEndLit) {
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     }
     g_gameScreen = ScreenMainMenu;
+}
+
+// ---- Menus over the garage ---------------------------------------------------
+
+namespace {
+
+// A closed box of half-size 40 around the origin, each face drawn with both
+// windings, textured with a red picture: a garage that fills every view.
+MsModel RedGarage() {
+    MsModel m;
+    for (int i = 0; i < 8; ++i) m.vertices.push_back({i & 1 ? 40.f : -40.f, i & 2 ? 40.f : -40.f, i & 4 ? 40.f : -40.f});
+    const unsigned faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    MsGroup group;
+    group.material = 0;
+    for (const auto& f : faces) {
+        const unsigned corners[4][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}, {f[2], f[1], f[0]}, {f[3], f[2], f[0]}};
+        for (const auto& c : corners) {
+            MsTriangle t;
+            t.v[0] = c[0], t.v[1] = c[1], t.v[2] = c[2];
+            group.triangles.push_back(unsigned(m.triangles.size()));
+            m.triangles.push_back(t);
+        }
+    }
+    m.groups = {group};
+    MsMaterial material;
+    material.texture = "base/garage/red.bmp";
+    m.materials = {material};
+    return m;
+}
+
+class MenuGraphics : public WindowGraphics {
+protected:
+    // Menu pictures that show what is drawn where: screen backgrounds white
+    // (they multiply), item bars blue (black mask, blue light), the pointer
+    // green, the logo invisible (white mask, black light).
+    void StartMenus(bool withGarage) {
+        ASSERT_NO_FATAL_FAILURE(StartFrames());
+        const struct {
+            int number;
+            Rgb colour;
+        } pictures[] = {{15, {255, 255, 255}}, {12, {0, 0, 0}}, {17, {0, 0, 255}},
+                        {14, {0, 255, 0}},     {21, {255, 255, 255}}, {22, {0, 0, 0}}};
+        for (const auto& p : pictures) {
+            char name[64];
+            std::snprintf(name, sizeof name, "base/textures/tex%02d.bmp", p.number);
+            ASSERT_TRUE(WriteFile(name, BmpSolid(4, 4, p.colour)));
+        }
+        ScratchFolder::MakeDirs("base/garage");
+        ASSERT_TRUE(WriteFile("base/garage/red.bmp", BmpSolid(4, 4, {255, 0, 0})));
+        ASSERT_TRUE(WriteFile("base/garage/garage.ms3d", Ms3d(RedGarage())));
+        ASSERT_TRUE(LoadNumberedTextures());
+        if (withGarage) g_garageModel = NewMs3dModel("base/garage/garage.ms3d");
+        for (float& x : g_menuSlideX) x = 0;  // every item at rest
+        for (bool& h : g_menuItemHover) h = false;
+        g_resolutionIndex = 1;
+        // The pointer at (400, 300) of the window; its motion reaches the
+        // platform through the event queue.
+        PlatSetCursorPos(400, 300);
+        PlatMessage message;
+        for (int i = 0; i < 50 && PlatPeekMessage(&message); ++i) {
+        }
+    }
+};
+
+bool Red(testsupport::Pixel p) { return p.r > 150 && p.g < 60 && p.b < 60; }
+bool Blue(testsupport::Pixel p) { return p.r < 20 && p.g < 20 && p.b > 230; }
+bool Green(testsupport::Pixel p) { return p.r < 20 && p.g > 230 && p.b < 20; }
+
+}  // namespace
+
+TEST_F(MenuGraphics, TheMainMenuShowsTheGarageItsItemsAndThePointer) {
+    for (bool withGarage : {false, true}) {
+        SCOPED_TRACE(withGarage ? "with the garage" : "without a garage");
+        ASSERT_NO_FATAL_FAILURE(StartMenus(withGarage));
+        g_gameScreen = ScreenMainMenu;
+        g_now += 200000;
+        ASSERT_TRUE(RenderFrame());
+        // Beside every item: the garage (or the cleared black).
+        const auto backdrop = testsupport::ReadPixel(600, 60);
+        EXPECT_EQ(Red(backdrop), withGarage);
+        if (!withGarage) EXPECT_EQ(backdrop.r + backdrop.g + backdrop.b, 0);
+        // The four bars left of their labels, rows at 500, 400, 300 and 200;
+        // nothing on the fifth row.
+        for (int y : {510, 410, 310, 210}) EXPECT_TRUE(Blue(testsupport::ReadPixel(30, y))) << y;
+        EXPECT_FALSE(Blue(testsupport::ReadPixel(30, 110)));
+        // The pointer's tip at the cursor, drawn below it and to the right.
+        EXPECT_TRUE(Green(testsupport::ReadPixel(404, 290)));
+        EXPECT_EQ(g_mouseX, 400);
+        EXPECT_EQ(g_mouseY, 300);
+        ReleaseWindowModels();
+    }
+}
+
+TEST_F(MenuGraphics, ThePauseMenuShowsItsThreeItemsOverTheGarage) {
+    ASSERT_NO_FATAL_FAILURE(StartMenus(true));
+    g_gameScreen = ScreenPause;
+    g_now += 200000;
+    ASSERT_TRUE(RenderFrame());
+    EXPECT_TRUE(Red(testsupport::ReadPixel(600, 60)));
+    EXPECT_FALSE(Blue(testsupport::ReadPixel(30, 510)));
+    for (int y : {410, 310, 210}) EXPECT_TRUE(Blue(testsupport::ReadPixel(30, y))) << y;
+    EXPECT_FALSE(Blue(testsupport::ReadPixel(30, 110)));
+    g_gameScreen = ScreenMainMenu;
+}
+
+TEST_F(MenuGraphics, ItemsSlideInFromTheLeftWithTheirLabels) {
+    ASSERT_NO_FATAL_FAILURE(StartMenus(false));
+    g_gameScreen = ScreenMainMenu;
+    g_menuSlideX[1] = -1000;  // "Quick race" far left, the others at rest
+    g_frameStep = 0;          // the slide moves by its least step only
+    g_now += 1;
+    ASSERT_TRUE(RenderFrame());
+    EXPECT_TRUE(Blue(testsupport::ReadPixel(30, 510)));
+    EXPECT_FALSE(Blue(testsupport::ReadPixel(30, 410)));
+    EXPECT_FLOAT_EQ(g_menuSlideX[1], -999.95f);
 }
 
 // ---- Through the game window ------------------------------------------------
