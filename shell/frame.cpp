@@ -9,6 +9,7 @@
 #include "graphics/textures.h"
 #include "platform/platform.h"
 #include "race/awards.h"
+#include "race/camera.h"
 #include "race/hud.h"
 #include "race/race_scene.h"
 #include "race/race_step.h"
@@ -213,8 +214,9 @@ void MenuFrame() {
     ResizeView(g_windowWidth, g_windowHeight);
     const GLfloat lightPosition[4] = {0, 0, 0, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
-    // The menu click and hover sounds follow the last camera position here
-    // once the race camera exists.
+    // The menu sounds are heard from just above the last camera position.
+    g_sndMenuClick.SetPositionVelocity(g_viewerPos[0], g_viewerPos[1] + 2, g_viewerPos[2], 0, 0, 0);
+    g_sndMenuHover.SetPositionVelocity(g_viewerPos[0], g_viewerPos[1] + 2, g_viewerPos[2], 0, 0, 0);
     if (g_musicOn && g_menuMusicPending && g_fps > 15) {
         g_menuMusicPending = false;
         g_menuMusic.Play();

@@ -3,6 +3,7 @@
 #include "graphics/car_models.h"
 #include "graphics/fonts.h"
 #include "graphics/model.h"
+#include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
 #include "shell/career.h"
@@ -142,10 +143,11 @@ void DrawGarageBackdrop() {
     if (g_garageModel) g_garageModel->Draw();
     glTranslatef(0, 0.25f, 0);
     DrawGarageCar();
+    g_weather = 2;  // the clear sky
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    // The clear sky box (weather 2) is drawn here, (0, -1000, 0, 8000, 3000, 8000).
+    DrawSkyBox(0, -1000, 0, 8000, 3000, 8000);
     glFogf(GL_FOG_DENSITY, 0);
     glEnable(GL_LIGHTING);
     glPopMatrix();

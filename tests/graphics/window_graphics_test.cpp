@@ -370,6 +370,7 @@ TEST_F(SmallWindowGraphics, LoadingEndsAfterEightSecondsOfWallClockAtEveryFrameR
 
 TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
     ASSERT_NO_FATAL_FAILURE(StartFrames());
+    ASSERT_TRUE(LoadNumberedTextures());  // grey pictures behind the white text
     for (int screen : {int(ScreenMainMenu), int(ScreenRace)}) {
         // Inside "F" of "FPS:" at (670, 520), with and without the display.
         testsupport::Pixel seen[2];
@@ -380,9 +381,9 @@ TEST_F(WindowGraphics, FrameRateTextShowsInARaceOnly) {
             RenderFrame();
             seen[show] = testsupport::ReadPixel(674, 524);
         }
-        const bool changed = seen[0].r != seen[1].r || seen[0].g != seen[1].g || seen[0].b != seen[1].b;
-        EXPECT_EQ(changed, screen == ScreenRace) << screen;
-        if (screen == ScreenRace) EXPECT_EQ(seen[1].r, 255);
+        const auto white = [](testsupport::Pixel p) { return p.r == 255 && p.g == 255 && p.b == 255; };
+        EXPECT_FALSE(white(seen[0])) << screen;
+        EXPECT_EQ(white(seen[1]), screen == ScreenRace) << screen;
     }
     g_showFps = false;
     g_gameScreen = ScreenMainMenu;
