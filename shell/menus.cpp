@@ -15,8 +15,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 float g_menuSlideX[kMenuItemSlots];
@@ -213,6 +215,13 @@ void DrawMaskedBackground(int texture) {
     glDisable(GL_BLEND);
 }
 
+// The title's left end: where the screen puts it, moved left when the title
+// would otherwise run past the right edge (font 2 advances 18 per letter).
+int TitleX(const ScreenLook& look) {
+    const int width = 18 * int(std::strlen(look.title));
+    return std::min(look.titleX, 800 - 8 - width);
+}
+
 void DrawScreen(int state) {
     const ScreenLook* look = FindLook(state);
     const MenuScreen* screen = FindMenuScreen(state);
@@ -223,12 +232,12 @@ void DrawScreen(int state) {
     }
     // The options screen's title goes over its items.
     const bool titleFirst = state != ScreenOptions;
-    if (look->title && titleFirst) PrintText2(look->titleX, look->titleY, look->titleSet, "%s", look->title);
+    if (look->title && titleFirst) PrintText2(TitleX(*look), look->titleY, look->titleSet, "%s", look->title);
     if (state == ScreenShop) DrawShop();
     if (state == ScreenInfo) DrawInfo();
     DrawItems(*screen);
     if (state == ScreenOptions) DrawOptionRows();
-    if (look->title && !titleFirst) PrintText2(look->titleX, look->titleY, look->titleSet, "%s", look->title);
+    if (look->title && !titleFirst) PrintText2(TitleX(*look), look->titleY, look->titleSet, "%s", look->title);
 }
 
 void DrawPointer() {

@@ -1,6 +1,7 @@
 #include "shell/window_proc.h"
 
 #include "race/camera.h"
+#include "race/race_start.h"
 #include "shell/career.h"
 #include "shell/game_main.h"
 #include "shell/game_sounds.h"
@@ -24,11 +25,6 @@ int g_optionsResolution = 2;
 bool g_shopButtonPressed = false;
 
 namespace {
-
-// Race start, teardown and its sounds, until the race subsystem provides
-// them: every race "loads" and nothing is there to unload.
-bool LoadNoRace(int) { return true; }
-void NoRaceCall() {}
 
 // The race selections a race start may change; put back when the race is
 // refused, so that the player stays where the click came from.
@@ -179,9 +175,9 @@ bool Perform(MenuAction action) {
 
 }  // namespace
 
-bool (*g_loadRaceFunction)(int track) = LoadNoRace;
-void (*g_unloadRaceFunction)() = NoRaceCall;
-void (*g_stopRaceSoundsFunction)() = NoRaceCall;
+bool (*g_loadRaceFunction)(int track) = LoadRace;
+void (*g_unloadRaceFunction)() = UnloadRace;
+void (*g_stopRaceSoundsFunction)() = StopRaceSounds;
 
 bool MenuHoverTest() {
     const MenuScreen* screen = FindMenuScreen(g_gameScreen);
