@@ -2,6 +2,7 @@
 // text is drawn twice, first the mask (darkening) then the glyphs (adding).
 #include "graphics/fonts.h"
 
+#include "graphics/screen_space.h"
 #include "graphics/textures.h"
 
 #include <GL/gl.h>
@@ -47,13 +48,7 @@ void PrintWithFont(unsigned base, int x, int y, int set, const char* format, va_
     const GLsizei length = GLsizei(std::strlen(text));
 
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 800, 0, 600, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    BeginScreenSpace();
     glTranslated(x, y, 0);
     glListBase(base + 128 * set - 32);
     glEnable(GL_BLEND);
@@ -71,10 +66,7 @@ void PrintWithFont(unsigned base, int x, int y, int set, const char* format, va_
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    EndScreenSpace();
     glEnable(GL_DEPTH_TEST);
 }
 

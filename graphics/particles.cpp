@@ -2,7 +2,7 @@
 
 #include "graphics/pool_start.h"
 #include "graphics/textures.h"
-#include "graphics/vec3d.h"
+#include "graphics/facing_picture.h"
 
 #include <GL/gl.h>
 
@@ -32,17 +32,7 @@ void ResetQuadParticleAlphas() {
 
 void DrawBillboardQuad(const float eye[3], float cx, float cy, float cz) {
     const Vec3d c = {cx, cy, cz};
-    const BillboardAxes a = FacingAxes({eye[0], eye[1], eye[2]}, c, {0, 0, 1});
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3d(c.x + a.right.x, c.y + a.right.y, c.z + a.right.z);
-    glTexCoord2f(1, 0);
-    glVertex3d(c.x - a.down.x, c.y - a.down.y, c.z - a.down.z);
-    glTexCoord2f(1, 1);
-    glVertex3d(c.x - a.right.x, c.y - a.right.y, c.z - a.right.z);
-    glTexCoord2f(0, 1);
-    glVertex3d(c.x + a.down.x, c.y + a.down.y, c.z + a.down.z);
-    glEnd();
+    DrawFacingPicture(FacingShape::Quad, c, FacingAxes({eye[0], eye[1], eye[2]}, c, {0, 0, 1}), 1, 1, 1);
 }
 
 void DrawQuadParticles(const float eye[3], float step) {
@@ -110,17 +100,7 @@ void DrawDust(const float eye[3], const float carVelocity[3], float step) {
                        double(puff.pointZ[k] + puff.offsetZ[k])};
             if (k == 0) c = {c.x + puff.extra[0], c.y + puff.extra[1], c.z + puff.extra[2]};
             glBindTexture(GL_TEXTURE_2D, DustTexture(g_dustTextureSelect[k]));
-            const BillboardAxes a = FacingAxes(e, c, {1, 1, 1});
-            glBegin(GL_TRIANGLE_STRIP);
-            glTexCoord2f(1, 0);
-            glVertex3d(c.x - h * a.down.x, c.y - h * a.down.y, c.z - h * a.down.z);
-            glTexCoord2f(0, 0);
-            glVertex3d(c.x + h * a.right.x, c.y + h * a.right.y, c.z + h * a.right.z);
-            glTexCoord2f(1, 1);
-            glVertex3d(c.x - h * a.right.x, c.y - h * a.right.y, c.z - h * a.right.z);
-            glTexCoord2f(0, 1);
-            glVertex3d(c.x + h * a.down.x, c.y + h * a.down.y, c.z + h * a.down.z);
-            glEnd();
+            DrawFacingPicture(FacingShape::Strip, c, FacingAxes(e, c, {1, 1, 1}), h, h, h);
         }
     }
     glEnable(GL_DEPTH_TEST);

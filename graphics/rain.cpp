@@ -2,7 +2,7 @@
 
 #include "graphics/pool_start.h"
 #include "graphics/textures.h"
-#include "graphics/vec3d.h"
+#include "graphics/facing_picture.h"
 
 #include <GL/gl.h>
 
@@ -61,16 +61,7 @@ void DrawRain(float x, float y, float z, const float eye[3]) {
         glColor4f(1, 1, 1, drop.life);
         const Vec3d c = {double(x + drop.offset[0]), double(y + drop.offset[1]), double(z + drop.offset[2])};
         const BillboardAxes a = FacingAxes(e, c, {0, 1, 0});
-        glBegin(GL_TRIANGLE_STRIP);
-        glTexCoord2f(1, 0);
-        glVertex3d(c.x - sx * a.down.x, c.y - sy * a.down.y, c.z - sx * a.down.z);
-        glTexCoord2f(0, 0);
-        glVertex3d(c.x + sx * a.right.x, c.y + sy * a.right.y, c.z + sx * a.right.z);
-        glTexCoord2f(1, 1);
-        glVertex3d(c.x - sx * a.right.x, c.y - sy * a.right.y, c.z - sx * a.right.z);
-        glTexCoord2f(0, 1);
-        glVertex3d(c.x + sx * a.down.x, c.y + sy * a.down.y, c.z + sx * a.down.z);
-        glEnd();
+        DrawFacingPicture(FacingShape::Strip, c, a, sx, sy, sx);
     }
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

@@ -3,7 +3,7 @@
 #include "graphics/exchange_sort.h"
 #include "graphics/model.h"
 #include "graphics/textures.h"
-#include "graphics/vec3d.h"
+#include "graphics/facing_picture.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -15,21 +15,6 @@ int g_vegetationPointCount = 0;
 float g_sunPosition[4] = {3500, 800, 0, 1};
 
 namespace {
-
-// The diamond of a picture: its corners lie on its axes, the (1, 0) corner
-// at the top.
-void BillboardQuad(Vec3d c, const BillboardAxes& a, double sx, double sy, double sz) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3d(c.x + sx * a.right.x, c.y + sy * a.right.y, c.z + sz * a.right.z);
-    glTexCoord2f(1, 0);
-    glVertex3d(c.x - sx * a.down.x, c.y - sy * a.down.y, c.z - sz * a.down.z);
-    glTexCoord2f(1, 1);
-    glVertex3d(c.x - sx * a.right.x, c.y - sy * a.right.y, c.z - sz * a.right.z);
-    glTexCoord2f(0, 1);
-    glVertex3d(c.x + sx * a.down.x, c.y + sy * a.down.y, c.z + sz * a.down.z);
-    glEnd();
-}
 
 float SquaredDistance(const VegetationPoint& p, const float centre[3]) {
     const float dx = p.x - centre[0], dy = p.y - centre[1], dz = p.z - centre[2];
@@ -50,7 +35,7 @@ void DrawSphereAt(float x, float y, float z) {
 
 void DrawBillboard(const float eye[3], const float c[3], float sx, float sy, float sz) {
     const Vec3d centre = {c[0], c[1], c[2]};
-    BillboardQuad(centre, FacingAxes({eye[0], eye[1], eye[2]}, centre, {0, 1, 0}), sx, sy, sz);
+    DrawFacingPicture(FacingShape::Quad, centre, FacingAxes({eye[0], eye[1], eye[2]}, centre, {0, 1, 0}), sx, sy, sz);
 }
 
 void DrawMaskedBillboard(const float eye[3], const float c[3], float sx, float sy, float sz, int type) {
@@ -60,10 +45,10 @@ void DrawMaskedBillboard(const float eye[3], const float c[3], float sx, float s
     const BillboardAxes axes = FacingAxes({eye[0], c[1], eye[2]}, centre, {0, 1, 0});
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, g_textures[81 + 2 * type]);
-    BillboardQuad(centre, axes, sx, sy, sz);
+    DrawFacingPicture(FacingShape::Quad, centre, axes, sx, sy, sz);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, g_textures[80 + 2 * type]);
-    BillboardQuad(centre, axes, sx, sy, sz);
+    DrawFacingPicture(FacingShape::Quad, centre, axes, sx, sy, sz);
 }
 
 void ExtractVegetationPoints(const Model& model) {

@@ -1,5 +1,6 @@
 #include "race/awards.h"
 
+#include "graphics/screen_space.h"
 #include "graphics/textures.h"
 #include "race/race_start.h"
 #include "shell/frame.h"
@@ -14,23 +15,14 @@ constexpr float kFrozenFrameStep = 9.5f;
 
 // The 800 x 600 frame with y up, lighting and depth test off.
 void BeginOverlay() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 800, 0, 600, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    BeginScreenSpace();
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
 }
 
 void EndOverlay() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    EndScreenSpace();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
@@ -39,16 +31,7 @@ void EndOverlay() {
 void Picture(int texture, float x, float y, float width, float height, float alpha) {
     glBindTexture(GL_TEXTURE_2D, g_textures[texture]);
     glColor4f(1, 1, 1, alpha);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x, y);
-    glTexCoord2f(1, 0);
-    glVertex2f(x + width, y);
-    glTexCoord2f(1, 1);
-    glVertex2f(x + width, y + height);
-    glTexCoord2f(0, 1);
-    glVertex2f(x, y + height);
-    glEnd();
+    DrawScreenQuad(x, y, x + width, y + height);
 }
 
 // The whole screen darkened by the black picture as alpha grows.

@@ -2,6 +2,7 @@
 
 #include "graphics/exchange_sort.h"
 #include "graphics/fonts.h"
+#include "graphics/screen_space.h"
 #include "graphics/textures.h"
 #include "race/car.h"
 #include "race/race_start.h"
@@ -12,20 +13,6 @@ PlaceEntry g_placeTable[kPlaceCount];
 
 namespace {
 
-// A textured quad from (x0, y0) to (x1, y1).
-void Quad(float x0, float y0, float x1, float y1) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(1, 0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(1, 1);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0, 1);
-    glVertex2f(x0, y1);
-    glEnd();
-}
-
 // A masked picture: the mask darkens what is behind, the picture is added.
 void MaskedQuad(int mask, int picture, float x0, float y0, float x1, float y1) {
     glDisable(GL_LIGHTING);
@@ -33,10 +20,10 @@ void MaskedQuad(int mask, int picture, float x0, float y0, float x1, float y1) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, g_textures[mask]);
-    Quad(x0, y0, x1, y1);
+    DrawScreenQuad(x0, y0, x1, y1);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, g_textures[picture]);
-    Quad(x0, y0, x1, y1);
+    DrawScreenQuad(x0, y0, x1, y1);
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
@@ -65,12 +52,7 @@ float SpeedNeedleAngle(float speed) {
 }
 
 void DrawRaceHud(float playerSpeed) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 800, 0, 600, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    BeginScreenSpace();
     glColor4f(1, 1, 1, 1);
 
     MaskedQuad(6, 7, 610, 0, 810, 200);  // dashboard
@@ -86,14 +68,12 @@ void DrawRaceHud(float playerSpeed) {
     glColor4f(1, 1, 1, 0.3f);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, g_textures[29]);
-    Quad(0, 524, 800, 600);  // top strip
+    DrawScreenQuad(0, 524, 800, 600);  // top strip
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    EndScreenSpace();
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
 
