@@ -1,7 +1,15 @@
 #include "race/camera.h"
 
 #include "platform/platform.h"
+#include "race/car.h"
+#include "race/race_state.h"
+#include "shell/frame.h"
+#include "shell/game_sounds.h"
 #include "shell/settings.h"
+
+#include <AL/al.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +87,54 @@ ListenerPose ChaseListenerPose(const neV3& p) {
 float EnginePitch(float rpm) {
     const float pitch = (rpm - 1000.0f) * 0.0002f + 0.35f;
     return std::min(std::max(pitch, 0.15f), 2.0f);
+}
+
+ChaseView FollowCar(int car) {
+    const neV3 p = g_cars[car].body->GetPos();
+    SmoothChaseCamera(p, g_cars[car].body->GetVelocity(), g_frameStep);
+    const ChaseView view = ChaseCameraView(g_cameraMode, p);
+
+    // The listener hears from behind the followed car with the player's
+    // velocity, whichever car the camera follows.
+    const ListenerPose ear = ChaseListenerPose(p);
+    g_viewerPos = ear.position;
+    const neV3 playerVelocity = g_cars[0].body->GetVelocity();
+    SetListenerPosition(ear.position.x, ear.position.y, ear.position.z);
+    const float listenerVelocity[3] = {playerVelocity.x, playerVelocity.y, playerVelocity.z};
+    if (neIsFinite(playerVelocity)) alListenerfv(AL_VELOCITY, listenerVelocity);
+    SetListenerOrientation(ear.at.x, ear.at.y, ear.at.z, 0, 1, 0);
+
+    // Only the player's engine changes its pitch with the engine speed.
+    const float pitch = EnginePitch(g_cars[0].rpm);
+    g_sndEngine[0].SetPitch(pitch);
+    g_sndEnginePass.SetPitch(pitch);
+
+    for (int i = 0; i < kCarCount; ++i) {
+        if (!g_cars[i].body) continue;
+        const neV3 at = g_cars[i].body->GetPos(), v = g_cars[i].body->GetVelocity();
+        if (i == 0) {
+            for (SoundSource* s : {&g_sndEnginePass, &g_sndGear, &g_sndRain})
+                s->SetPositionVelocity(at.x, at.y, at.z, v.x, v.y, v.z);
+        }
+        g_sndEngine[i].SetPositionVelocity(at.x, at.y, at.z, v.x, v.y, v.z);
+    }
+    return view;
+}
+
+void UpdateChaseCamera(int car) {
+    if (car < -1 || car >= kCarCount || !g_cars[0].body) return;  // no race loaded
+    if (car == -1) {
+        // Straight down from 150 above car 0.
+        const neV3 p = g_cars[0].body->GetPos();
+        glLoadIdentity();
+        glTranslatef(0, 7.0f, -150.0f);
+        glTranslatef(-p.x, p.z, 0);
+        glRotatef(90.0f, 1, 0, 0);
+        return;
+    }
+    if (!g_cars[car].body) return;
+    const ChaseView v = FollowCar(car);
+    gluLookAt(v.eye.x, v.eye.y, v.eye.z, v.centre.x, v.centre.y, v.centre.z, 0, 1, 0);
 }
 
 void UpdateMouseSteer() {

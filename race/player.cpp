@@ -2,6 +2,7 @@
 #include "race/player.h"
 
 #include "race/car.h"
+#include "race/hud.h"
 #include "race/race_start.h"
 #include "race/waypoints.h"
 #include "shell/game_sounds.h"
@@ -104,22 +105,6 @@ float LapClockValue(const RaceTime& time) {
     return float(time.minutes) * 10000.0f + float(time.seconds) * 100.0f + time.hundredths;
 }
 
-void RankCarsByProgress(const int progress[4], int order[4]) {
-    int value[4];
-    for (int i = 0; i < 4; ++i) {
-        order[i] = i;
-        value[i] = progress[i];
-    }
-    for (int i = 0; i < 3; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            if (value[i] < value[j]) {
-                std::swap(value[i], value[j]);
-                std::swap(order[i], order[j]);
-            }
-        }
-    }
-}
-
 void Car::UpdatePlayer(float step) {
     if (!body) return;  // no race loaded
     const neV3 velocity = body->GetVelocity();
@@ -200,11 +185,9 @@ void Car::UpdatePlayer(float step) {
     if (g_waypointCount < 1) return;
     const Waypoint& w = g_waypoints[nextWaypoint];
     if (VecDistance(position, neMakeV3(w.x, w.y, w.z)) >= kWaypointRadius) return;
-    int progressOf[4], order[4];
-    for (int i = 0; i < 4; ++i) progressOf[i] = g_cars[i].progress;
-    RankCarsByProgress(progressOf, order);
-    for (int i = 0; i < 4; ++i)
-        if (order[i] == 0) g_playerPlace = i + 1;
+    // The place table as the HUD sorted it last frame.
+    for (int i = 0; i < kPlaceCount; ++i)
+        if (g_placeTable[i].car == 0) g_playerPlace = i + 1;
     g_sndWaypoint.SetPositionVelocity(position.x, position.y, position.z, velocity.x, velocity.y, velocity.z);
     if (g_soundOn) g_sndWaypoint.Play();
     if (nextWaypoint == 0) {

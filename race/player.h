@@ -34,9 +34,3 @@ float BrakeDrive(float speed, bool movingForward);
 float WheelSpinStep(const neV3& velocity, const neV3& nose, bool movingForward, float step);
 // A race clock as one comparable number: minutes * 10000 + seconds * 100 + hundredths.
 float LapClockValue(const RaceTime& time);
-// The four cars in race order by their progress, the way the race's place
-// table is sorted: starting from car order 0, 1, 2, 3, entry i is exchanged
-// with each later entry j that has more progress. Level cars are never
-// exchanged with each other directly, but one exchange can move car 0 behind
-// a car it is level with.
-void RankCarsByProgress(const int progress[4], int order[4]);

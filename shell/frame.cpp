@@ -181,7 +181,7 @@ void RaceFrame() {
     glColor4f(1, 1, 1, 1);
     // Slower frames freeze the race.
     if (g_frameStep < kRaceStepLimit) RaceStep();
-    // The chase camera and sound listener follow here.
+    UpdateChaseCamera(0);
     const GLfloat lightPosition[4] = {200, 600, 0, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
     glEnable(GL_TEXTURE_2D);

@@ -4,6 +4,8 @@
 // on the grid, and counts its waypoints, laps, best lap, place and finish.
 #include "tests/race/drivers/flat_ground.h"
 
+#include "race/hud.h"
+
 #include <vector>
 
 namespace {
@@ -236,7 +238,7 @@ TEST_F(PlayerLaps, TheFirstLapIsNeverTheBestAndTheSecondPassAlwaysIs) {
     EXPECT_EQ(g_lapTime.minutes + g_lapTime.seconds, 0) << "each pass of the start restarts the lap clock";
 }
 
-TEST_F(PlayerLaps, ThePlaceIsTakenFromTheOthersProgressAtEachWaypoint) {
+TEST_F(PlayerLaps, AtEachWaypointThePlaceIsTakenFromThePlaceTable) {
     const struct {
         int progress[4];  // car 0 first
         int place;
@@ -250,12 +252,14 @@ TEST_F(PlayerLaps, ThePlaceIsTakenFromTheOthersProgressAtEachWaypoint) {
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i) g_cars[i].progress = c.progress[i];
+        SortPlaceTable();  // as the HUD does every frame
         car_->nextWaypoint = 1;
         Pass(1);
         EXPECT_EQ(g_playerPlace, c.place) << c.progress[0] << c.progress[1] << c.progress[2] << c.progress[3];
     }
     // Between waypoints the place stays as it was.
     g_cars[3].progress = 100;
+    SortPlaceTable();
     car_->body->SetPos(neMakeV3(1000, 1, 1000));
     car_->UpdatePlayer(1.0f);
     EXPECT_EQ(g_playerPlace, 3);

@@ -3,6 +3,7 @@
 // being reset, and a player who holds the up arrow and steers with the arrow
 // keys toward the next waypoint finishes the race.
 #include "race/drivers.h"
+#include "race/hud.h"
 #include "race/player.h"
 #include "tests/race/core/race_test_support.h"
 #include "shell/window_proc.h"
@@ -50,6 +51,7 @@ protected:
         bool wasReversing[kCarCount];
         for (int i = 0; i < kCarCount; ++i) wasReversing[i] = g_cars[i].aiReversing;
         RaceStep();
+        SortPlaceTable();  // the HUD's part of the frame
         ++log.frames;
         for (int i = 0; i < kCarCount; ++i) {
             const Car& car = g_cars[i];
