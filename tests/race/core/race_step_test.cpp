@@ -75,6 +75,7 @@ TEST_F(RaceStepOnATrack, FrontWheelsRollAlongTheSteeredDirection) {
 // the air falls with gravity 8 for ten times that long, give or take the
 // one sub-step in which the body wakes and a little drag.
 TEST_F(RaceStepOnATrack, EachStepAdvancesTheWorldByTheFrameTime) {
+    g_raceStarting = false;  // the countdown's hold would keep every car still
     for (float step : {1.0f, 2.5f}) {
         SCOPED_TRACE(step);
         Car& car = g_cars[3];
