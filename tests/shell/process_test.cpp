@@ -294,3 +294,95 @@ TEST_F(GameProcess, LosingTheDisplayWritesBothFilesAndExitsWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which of the five rows of the menus' item column show an item's bar: the
+// bars' blue at x 30 in the middle of each row of an 800 x 600 screen, "#"
+// for a bar and "." for none ("" when the screen cannot be read).
+std::string ItemRows(Display* display) {
+    std::string rows;
+    for (int y : {92, 192, 292, 392, 492}) {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), 30, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return "";
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        const int r = int(pixel >> 16 & 255), g = int(pixel >> 8 & 255), b = int(pixel & 255);
+        rows += b > 90 && b > r + 50 && g > 40 ? '#' : '.';
+    }
+    return rows;
+}
+
+// Waits up to `seconds` for the rows; the last rows seen.
+std::string WaitForRows(Display* display, const std::string& want, double seconds) {
+    std::string seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        seen = ItemRows(display);
+        if (seen == want) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return seen;
+}
+
+}  // namespace
+
+// A player's tour with the mouse and the keyboard: every menu screen, a quick
+// race paused and left, then the quit confirmed.
+TEST_F(GameProcess, APlayerClicksThroughTheMenusRacesAndQuits) {
+    ASSERT_TRUE(LinkContent());
+    const std::vector<int32_t> settings = {1, 32, 24, 1, 1, 0};  // full screen at the virtual screen's size
+    WriteBytes("base/menu.inf", IntBytes(settings));
+    pid_t server = -1;
+    const int number = StartDisplay(&server, "800x600x24");
+    ASSERT_GE(number, 0) << "no virtual X server";
+    const std::string name = ":" + std::to_string(number);
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display) kill(server, SIGTERM);
+    ASSERT_NE(display, nullptr);
+    pid_t pid = Start({"ALSOFT_DRIVERS=null", "DISPLAY=" + name});
+    ASSERT_GT(pid, 0);
+
+    // The pointer rests on an item a moment before the button goes down, so
+    // that a menu frame has seen it there.
+    const auto xdotool = [&](const std::string& commands) {
+        return std::system(("DISPLAY='" + name + "' xdotool " + commands + " > /dev/null 2>&1").c_str()) == 0;
+    };
+    const auto clickRow = [&](int row) {
+        const std::string y = std::to_string(92 + 100 * (row - 1));
+        return xdotool("mousemove 120 " + y + " sleep 0.3 mousemove 122 " + y + " sleep 0.4 click 1");
+    };
+    const struct Step {
+        const char* what;
+        std::function<bool()> act;
+        const char* rows;  // the screen that follows
+    } steps[] = {
+        {"the main menu after loading", [] { return true; }, "####."},
+        {"Career", [&] { return clickRow(1); }, ".###."},
+        {"New game", [&] { return clickRow(2); }, ".####"},
+        {"the garage's Back", [&] { return clickRow(5); }, ".###."},
+        {"the career menu's Back", [&] { return clickRow(4); }, "####."},
+        {"Options", [&] { return clickRow(3); }, "..##."},
+        {"the options' Back", [&] { return clickRow(4); }, "####."},
+        {"Quick race", [&] { return clickRow(2); }, "....."},
+        {"Esc", [&] { return xdotool("keydown Escape sleep 0.5 keyup Escape"); }, ".###."},
+        {"the pause menu's Exit", [&] { return clickRow(4); }, "####."},
+        {"Quit", [&] { return clickRow(4); }, "..##."},
+    };
+    bool ok = true;
+    for (const Step& s : steps) {
+        ASSERT_TRUE(s.act()) << s.what << ": xdotool failed";
+        const std::string seen = WaitForRows(display, s.rows, 30);
+        EXPECT_EQ(seen, s.rows) << "after " << s.what;
+        ok = seen == s.rows;
+        if (!ok) break;
+    }
+    if (ok) EXPECT_TRUE(clickRow(3)) << "Yes";  // the quit confirmed
+    const int status = Wait(pid, ok ? 30 : 1);
+    XCloseDisplay(display);
+    kill(server, SIGTERM);
+    Wait(server, 30);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes("base/menu.inf"), IntBytes(settings));
+    EXPECT_EQ(ReadBytes("base/career.inf").size(), 268u);
+}
