@@ -1,9 +1,15 @@
 #include "race/awards.h"
 
+#include "graphics/fonts.h"
 #include "graphics/screen_space.h"
 #include "graphics/textures.h"
 #include "race/race_start.h"
 #include "shell/frame.h"
+#include "shell/game_sounds.h"
+#include "shell/menus.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/window_proc.h"
 
 #include <GL/gl.h>
 
@@ -45,6 +51,25 @@ void AdditivePicture(int texture, float x, float y, float width, float height, f
     Picture(texture, x, y, width, height, alpha);
 }
 
+void LeaveRace() {
+    if (g_careerSession) {
+        g_gameScreen = ScreenGarage;
+        g_careerSession = false;
+        if (g_careerTrack > kCareerFinalTrack) {
+            g_gameScreen = ScreenMainMenu;
+            ResetCareer();
+        }
+    } else {
+        g_gameScreen = ScreenMainMenu;
+        g_playerCarModel = 0;
+        g_careerTrack = 1;
+    }
+    UnloadRace();
+    StopRaceSounds();
+    if (g_soundOn) g_sndMenuClick.Play();
+    StartMenuSlideIn();
+}
+
 }  // namespace
 
 void DrawStartCountdown() {
@@ -82,4 +107,23 @@ bool AwardCareerPlace(int place, const char* careerPath) {
     // Written now rather than at exit: a crash after the race keeps the award.
     WriteCareer(careerPath);
     return true;
+}
+
+void DrawRaceEnd() {
+    BeginOverlay();
+    float& t = g_overlayTimer;
+    if (t > 7) BlackFade(t - 7);
+    if (t > 1) {
+        if (g_careerMode) {
+            AwardCareerPlace(g_playerPlace);
+            g_careerMode = false;  // the award happens once
+        }
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_BLEND);
+        PrintText2(220, 290, 1, "You take %1i place!", g_playerPlace);
+        if (g_newCarOpened && g_careerTrack <= kCareerFinalTrack) PrintText2(175, 250, 1, "New car is open!");
+    }
+    t += 0.01f * g_frameStep;
+    EndOverlay();
+    if (t > kOverlaySeconds) LeaveRace();
 }

@@ -11,6 +11,10 @@ constexpr int kCareerFinalTrack = 15;  // the career's last track
 // released 6 seconds in and the countdown is over at 10. The timer pauses
 // while the frame step is 9.5 or more.
 void DrawStartCountdown();
+// From 1 second after the finish the place (and once, in a career race, the
+// award), from 7 seconds the fade to black, at 10 seconds back to the menus
+// with the race unloaded; this timer does not pause.
+void DrawRaceEnd();
 // The award of finishing `place` (1..4) on the current career track, when
 // the track was never placed or stored a fourth place: points 125 - 25 place,
 // the stored place, every car opened by a 100-point threshold passed, and

@@ -205,7 +205,7 @@ void RaceFrame() {
     glEnable(GL_LIGHTING);
     DrawRaceHud(PlayerCarSpeed());
     if ((g_raceStarting || (g_overlayTimer > 0 && g_overlayTimer < 10)) && !g_raceFinished) DrawStartCountdown();
-    // The race-end overlay follows here while g_raceFinished is set.
+    if (g_raceFinished) DrawRaceEnd();
 }
 
 void MenuFrame() {

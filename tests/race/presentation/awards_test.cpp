@@ -13,6 +13,7 @@
 #include "shell/int_file.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
+#include "shell/window_proc.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ protected:
         g_overlayTimer = 0;
         g_raceStarting = true;
         g_raceFinished = false;
+        g_careerMode = false;
+        g_careerSession = false;
         g_newCarOpened = false;
         g_gameScreen = ScreenRace;
         ResetCareer();
@@ -168,6 +171,93 @@ TEST_F(OverlayTest, CareerAwardsPointsPlacesCarsAndTheNextTrackAndWritesThemAtOn
             bool opened = false;
             for (int t : c.openedTypes) opened = opened || t == type;
             EXPECT_EQ(f.open(type), wasOpen || opened) << c.name << ", type " << type;
+        }
+    }
+}
+
+TEST_F(OverlayTest, RaceEndAwardsOnceShowsThePlaceFadesAndReturnsToTheGarage) {
+    g_raceStarting = false;
+    g_raceFinished = true;
+    g_careerMode = true;
+    g_careerSession = true;
+    g_careerTrack = 2;
+    g_careerPoints = 90;
+    g_playerPlace = 2;
+
+    // Nothing in the first second.
+    g_overlayTimer = 0.5f;
+    DrawRaceEnd();
+    EXPECT_TRUE(capture::Texts().empty());
+    EXPECT_EQ(g_careerPoints, 90);
+
+    // The first frame past 1 second awards; the next ones do not.
+    for (int frame = 0; frame < 3; ++frame) {
+        capture::Clear();
+        g_overlayTimer = 1.5f;
+        DrawRaceEnd();
+        EXPECT_EQ(g_careerPoints, 165);
+        const auto& texts = capture::Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], (capture::Text{2, 1, 220, 290, "You take 2 place!"}));
+        EXPECT_EQ(texts[1], (capture::Text{2, 1, 175, 250, "New car is open!"}));
+    }
+    EXPECT_FALSE(g_careerMode);
+    EXPECT_EQ(ReadBack().points(), 165);
+
+    // The fade to black from 7 seconds, over the text.
+    capture::Clear();
+    g_overlayTimer = 7.5f;
+    DrawRaceEnd();
+    ASSERT_FALSE(capture::Pictures().empty());
+    EXPECT_EQ(capture::Pictures()[0].texture, 1028u);
+    EXPECT_NEAR(capture::Pictures()[0].alpha, 0.5f, 1e-5);
+    EXPECT_EQ(g_gameScreen, ScreenRace);
+
+    // A frame step of 9.5 does not freeze the race end; past 10 seconds a
+    // career race goes back to the garage.
+    g_frameStep = 9.5f;
+    g_overlayTimer = 9.95f;
+    DrawRaceEnd();
+    EXPECT_EQ(g_gameScreen, ScreenGarage);
+    EXPECT_FALSE(g_careerSession);
+    EXPECT_FALSE(g_raceFinished);
+    EXPECT_EQ(g_overlayTimer, 0.0f);
+}
+
+TEST_F(OverlayTest, RaceEndLeavesToTheMenuAfterAQuickRaceOrTheLastCareerTrack) {
+    struct Case {
+        bool careerSession;
+        int careerTrack;
+        int screen;
+        bool newCareer;
+    };
+    const Case cases[] = {
+        {false, 7, ScreenMainMenu, false},
+        {true, 16, ScreenMainMenu, true},
+        {true, 9, ScreenGarage, false},
+    };
+    for (const Case& c : cases) {
+        ResetCareer();
+        g_careerPoints = 500;
+        WriteCareer();
+        g_raceFinished = true;
+        g_careerSession = c.careerSession;
+        g_careerTrack = c.careerTrack;
+        g_playerCarModel = 5;
+        g_gameScreen = ScreenRace;
+        g_newCarOpened = true;
+        g_overlayTimer = 10.5f;
+        capture::Clear();
+        DrawRaceEnd();
+        // "New car is open!" shows unless the last career track is done.
+        bool newCarText = false;
+        for (const auto& t : capture::Texts()) newCarText = newCarText || t.text == "New car is open!";
+        EXPECT_EQ(newCarText, c.careerTrack <= kCareerFinalTrack);
+        EXPECT_EQ(g_gameScreen, c.screen);
+        EXPECT_EQ(ReadBack().points(), c.newCareer ? 0 : 500);
+        if (!c.careerSession) {
+            EXPECT_EQ(g_playerCarModel, 0);
+            EXPECT_EQ(g_careerTrack, 1);
         }
     }
 }
