@@ -105,39 +105,36 @@ void BM_CapsuleTriangleList(benchmark::State& s) { ListBench(s, PrimitiveCapsule
 BENCHMARK(BM_SphereTriangleList)->Arg(4)->Arg(16)->Arg(64);
 BENCHMARK(BM_CapsuleTriangleList)->Arg(4)->Arg(16)->Arg(64);
 
-// 256 balls of diameter 1 dropped from 6 above rolling hills (64 x 64 cells
-// of side 2) and left to settle: one iteration is 10 s of frames of 0.04 s in
-// four sub-steps; the counter gives the mean cost of one frame.
+// 256 balls of diameter 1 dropped on the rolling hills of the resting
+// benchmark (64 x 64 cells of side 2, each ball's centre 6 above the ground)
+// and left to settle: one iteration is 10 s of frames of 0.04 s in four
+// sub-steps; the counter gives the mean cost of one frame.
 void BM_BallsDroppedOnHills(benchmark::State& state) {
     constexpr int kBalls = 256;
     constexpr int kFrames = 250;
-    auto hills = [](float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.12f); };
-    physics_test::TerrainMesh ground = physics_test::GridMesh(64, 2.0f, hills);
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        neWorldLimits limits = physics_test::BodyLimits(kBalls, 1, 0);
-        limits.geometriesCount = kBalls;
-        limits.overlapPairsCount = kBalls * 8;
-        neV3 gravity = V(0, -10, 0);
-        neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
-        world->SetMaterial(0, 0.5f, 0.0f);
-        ground.SetOn(world);
-        for (int k = 0; k < kBalls; ++k) {
-            float x = 16.0f + 6.4f * (k % 16), z = 16.0f + 6.4f * (k / 16);
-            neRigidBody* b = world->CreateRigidBody();
-            b->AddGeometry()->SetSphere(1.0f);
-            b->UpdateBoundingInfo();
-            b->SetMass(1.0f);
-            b->SetInertiaTensor(neSphereInertiaTensor(1.0f, 1.0f));
-            b->SetPos(V(x, hills(x, z) + 6.0f, z));
+        {
+            physics_test::Scene scene(kBalls);
+            scene.world->SetMaterial(0, 0.5f, 0.0f);
+            scene.SetGround(physics_test::GridMesh(64, 2.0f, physics_test::Hills));
+            for (int k = 0; k < kBalls; ++k) {
+                neV3 p, angles;
+                physics_test::HillsDropPose(k, kBalls, p, angles);
+                neRigidBody* b = scene.world->CreateRigidBody();
+                b->AddGeometry()->SetSphere(1.0f);
+                b->UpdateBoundingInfo();
+                b->SetMass(1.0f);
+                b->SetInertiaTensor(neSphereInertiaTensor(1.0f, 1.0f));
+                b->SetPos(p);
+            }
+            state.ResumeTiming();
+            auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < kFrames; ++f) scene.world->Step(physics_test::Scene::kFrameSeconds, physics_test::Scene::kSubSteps);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
         }
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < kFrames; ++f) world->Step(0.04f, 4);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        neWorld::DestroyWorld(world);
         state.ResumeTiming();
     }
     state.counters["ms per frame"] = 1000.0 * seconds / (double(state.iterations()) * kFrames);

@@ -12,22 +12,11 @@
 
 namespace {
 
-inline bool IsZeroVector(const neV3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-
 // A box axis must beat the triangle normal by this much to replace it.
 constexpr float kFaceAxisMargin = 1.0e-4f;
 
 // Below this |n.y| a height triangle stands too steeply to be met from above.
 constexpr float kSteepHeightTriangle = 1.0e-3f;
-
-// How far outside the box's bounds a triangle must lie to be passed over
-// untested: an absolute part and a part per unit of coordinate size, both
-// far above the rounding of the separating-axis tests.
-constexpr float kRejectMargin = 1.0e-2f;
-constexpr float kRejectMarginPerUnit = 1.0e-4f;
-
-inline float Max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
-inline float Min3(float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
 
 }  // namespace
 
@@ -162,7 +151,7 @@ bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t)
     c.edgeContact = 0;
 
     // A degenerate triangle has no plane to separate or push along.
-    if (IsZeroVector(t.normal)) return false;
+    if (!HasPlane(t)) return false;
 
     // The triangle's normal, turned towards the box centre.
     const neV3& centre = box.transform->pos;
@@ -266,31 +255,33 @@ bool BoxHeightTriangleTest(TTestBox& box, TContactCandidate& c, const TTestTrian
     return found;
 }
 
+namespace {
+
+// One triangle of a list against the box: ordinary triangles by the
+// separating-axis test, height triangles by dropping the corners; other
+// flags never touch.
+bool BoxAgainstListTriangle(TTestBox& box, TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
+    if (flag == 0) return BoxTriangleSat(box, work, t);
+    return flag == 1 && BoxHeightTriangleTest(box, work, t);
+}
+
+// The box's world bounds: triangles wholly outside them are passed over
+// before they are even prepared.
+TriangleBoundsFilter BoxBounds(const TTestBox& box) {
+    neV3 reach = neMakeV3(0.0f, 0.0f, 0.0f);
+    for (const neV3& h : box.halfAxes) reach += neMakeV3(neAbs(h.x), neAbs(h.y), neAbs(h.z));
+    return TriangleBoundsFilter(box.transform->pos, reach);
+}
+
+}  // namespace
+
 bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
                           const neTerrainTriangle* triangles, const neV3* vertices,
                           TContactCandidate& best, int32_t& material) {
-    // The box's world bounds, grown by a margin far above the rounding of
-    // the tests: a triangle wholly outside them cannot touch the box, so it
-    // is passed over before it is even prepared.
-    const neV3& centre = box.transform->pos;
-    neV3 reach = neMakeV3(0.0f, 0.0f, 0.0f);
-    for (const neV3& h : box.halfAxes) reach += neMakeV3(neAbs(h.x), neAbs(h.y), neAbs(h.z));
-    float scale = neAbs(centre.x) + neAbs(centre.y) + neAbs(centre.z) + reach.x + reach.y + reach.z;
-    float margin = kRejectMargin + kRejectMarginPerUnit * scale;
-    reach += neMakeV3(margin, margin, margin);
-    const neV3 lo = centre - reach, hi = centre + reach;
-    auto outside = [&](const neV3& v0, const neV3& v1, const neV3& v2, int32_t flag) {
-        if (Max3(v0.x, v1.x, v2.x) < lo.x || Min3(v0.x, v1.x, v2.x) > hi.x || Max3(v0.z, v1.z, v2.z) < lo.z ||
-            Min3(v0.z, v1.z, v2.z) > hi.z || Max3(v0.y, v1.y, v2.y) < lo.y)
-            return true;
-        // A height triangle still meets a box wholly below it.
-        return flag == 0 && Min3(v0.y, v1.y, v2.y) > hi.y;
-    };
-    auto test = [&box](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
-        if (flag == 0) return BoxTriangleSat(box, work, t);
-        return flag == 1 && BoxHeightTriangleTest(box, work, t);
-    };
-    return DeepestTriangleContact(indices, count, triangles, vertices, best, material, outside, test);
+    return DeepestTriangleContact(indices, count, triangles, vertices, best, material, BoxBounds(box),
+                                  [&box](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
+                                      return BoxAgainstListTriangle(box, work, t, flag);
+                                  });
 }
 
 void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
@@ -324,22 +315,10 @@ void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransf
                          const TConvex& list) {
     TTestBox testBox;
     SetUpTestBox(testBox, &box, boxTrans, box.boxHalf);
-    TContactCandidate best;
-    int32_t material = 0;
-    const TGrowableArray<int32_t>* indices = list.listCandidates;
-    const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
-    if (!indices || !triangles ||
-        !BoxTriangleArrayTest(testBox, indices->base, indices->count, triangles->base, list.vertices, best,
-                              material)) {
-        rec.touching = 0;
-        return;
-    }
-    rec.touching = 1;
-    rec.depth = best.depth;
-    rec.frame[2] = best.normal;
-    rec.pointA = best.pointA;
-    rec.pointB = best.pointB;
-    rec.materialB = material;
+    TriangleListContact(rec, list, BoxBounds(testBox),
+                        [&testBox](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
+                            return BoxAgainstListTriangle(testBox, work, t, flag);
+                        });
 }
 
 int32_t TriangleRegion(const TTestTriangle& t, const neV3& p) {

@@ -202,7 +202,10 @@ uint8_t CapsuleTriangleTest(const TConvex& capsule, const neTransform& capsuleTr
 
 void CapsuleTriangleListTest(TContactRecord& rec, const TConvex& capsule, const neTransform& capsuleTrans,
                              const TConvex& list) {
-    TriangleListContact(rec, list, [&](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
+    const neV3 a = capsuleTrans.rot[1] * capsule.halfLength;
+    const float r = capsule.radius;
+    const TriangleBoundsFilter bounds(capsuleTrans.pos, neMakeV3(neAbs(a.x) + r, neAbs(a.y) + r, neAbs(a.z) + r));
+    TriangleListContact(rec, list, bounds, [&](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
         return flag == 0 && CapsuleTriangleTest(capsule, capsuleTrans, work, t) != 0;
     });
 }

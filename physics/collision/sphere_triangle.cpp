@@ -110,7 +110,8 @@ void SphereTriangleListTest(TContactRecord& rec, const TConvex& sphere, const ne
                             const TConvex& list) {
     const neV3& centre = sphereTrans.pos;
     const float r = sphere.radius;
-    TriangleListContact(rec, list, [&](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
+    const TriangleBoundsFilter bounds(centre, neMakeV3(r, r, r));
+    TriangleListContact(rec, list, bounds, [&](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
         return flag == 0 && SphereTriangleTest(centre, r, work, t) != 0;
     });
 }

@@ -1,4 +1,4 @@
-// The walk over a triangle list shared by the sphere and capsule tests: each
+// The walk over a triangle list shared by the box, sphere and capsule tests: each
 // candidate triangle in order is prepared and handed to a per-triangle test;
 // the deepest contact wins, the first of equally deep ones stays.
 #pragma once
@@ -51,19 +51,41 @@ bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerra
     return true;
 }
 
-// The same walk testing every triangle.
-template <class Test>
-bool DeepestTriangleContact(const int32_t* indices, int32_t count, const neTerrainTriangle* triangles,
-                            const neV3* vertices, TContactCandidate& best, int32_t& material, Test&& test) {
-    return DeepestTriangleContact(
-        indices, count, triangles, vertices, best, material,
-        [](const neV3&, const neV3&, const neV3&, int32_t) { return false; }, test);
-}
+// A shape's world bounds (centre plus or minus reach), grown by a margin far
+// above the rounding of the pair tests, as a pass-over test for the walk: a
+// triangle wholly outside them cannot touch the shape. A height triangle
+// (flag 1) is kept above them: it still meets a box wholly below it.
+class TriangleBoundsFilter {
+public:
+    TriangleBoundsFilter(const neV3& centre, neV3 reach) {
+        float scale = neAbs(centre.x) + neAbs(centre.y) + neAbs(centre.z) + reach.x + reach.y + reach.z;
+        float margin = kMargin + kMarginPerUnit * scale;
+        reach += neMakeV3(margin, margin, margin);
+        lo = centre - reach;
+        hi = centre + reach;
+    }
+    // True when the triangle is passed over.
+    bool operator()(const neV3& v0, const neV3& v1, const neV3& v2, int32_t flag) const {
+        if (Max3(v0.x, v1.x, v2.x) < lo.x || Min3(v0.x, v1.x, v2.x) > hi.x || Max3(v0.z, v1.z, v2.z) < lo.z ||
+            Min3(v0.z, v1.z, v2.z) > hi.z || Max3(v0.y, v1.y, v2.y) < lo.y)
+            return true;
+        return flag != 1 && Min3(v0.y, v1.y, v2.y) > hi.y;
+    }
+
+private:
+    // The margin: an absolute part and a part per unit of coordinate size.
+    static constexpr float kMargin = 1.0e-2f;
+    static constexpr float kMarginPerUnit = 1.0e-4f;
+    static float Max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
+    static float Min3(float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+
+    neV3 lo, hi;  // the grown bounds
+};
 
 // Runs the walk over a triangle-list primitive (kind 6) and fills the record:
 // touching 0, or the winner's depth, normal, points and material of B.
-template <class Test>
-void TriangleListContact(TContactRecord& rec, const TConvex& list, Test&& test) {
+template <class Skip, class Test>
+void TriangleListContact(TContactRecord& rec, const TConvex& list, Skip&& skip, Test&& test) {
     rec.touching = 0;
     const TGrowableArray<int32_t>* indices = list.listCandidates;
     const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
@@ -71,7 +93,7 @@ void TriangleListContact(TContactRecord& rec, const TConvex& list, Test&& test) 
     TContactCandidate best;
     int32_t material = 0;
     if (!DeepestTriangleContact(indices->base, indices->count, triangles->base, list.vertices, best, material,
-                                test))
+                                skip, test))
         return;
     rec.touching = 1;
     rec.depth = best.depth;

@@ -121,6 +121,18 @@ struct Scene {
     }
 };
 
+// A cube of unit mass and the given side at pos.
+inline neRigidBody* AddCube(neWorld* world, const neV3& pos, float size = 1.0f)
+{
+    neRigidBody* b = world->CreateRigidBody();
+    b->AddGeometry()->SetBoxSize(size, size, size);
+    b->UpdateBoundingInfo();
+    b->SetMass(1.0f);
+    b->SetInertiaTensor(neBoxInertiaTensor(size, size, size, 1.0f));
+    b->SetPos(pos);
+    return b;
+}
+
 // Rolling hills of height 1.5 for 64 x 64 cells of side 2.
 inline float Hills(float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::cos(z * 0.12f); }
 

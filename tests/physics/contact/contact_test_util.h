@@ -174,6 +174,17 @@ inline int BoxTriangleIntersectClear(const Box& b, const neV3 t[3], float eps) {
     return -1;
 }
 
+// How many samples of a property test touched and how many stayed apart.
+struct Tally {
+    int contacts = 0;
+    int apart = 0;
+    // Counts one sample; true when it touched.
+    bool Count(bool hit) {
+        ++(hit ? contacts : apart);
+        return hit;
+    }
+};
+
 struct Random {
     std::mt19937 gen;
     explicit Random(unsigned seed) : gen(seed) {}

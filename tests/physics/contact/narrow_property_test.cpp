@@ -33,17 +33,6 @@ float LengthOf(const neV3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v
     return ::testing::AssertionSuccess();
 }
 
-// How many samples touched and how many stayed apart.
-struct Tally {
-    int contacts = 0;
-    int apart = 0;
-    // Counts one sample; true when it touched.
-    bool Count(bool hit) {
-        ++(hit ? contacts : apart);
-        return hit;
-    }
-};
-
 }  // namespace
 
 TEST(BoxBoxProperties, AgreeWithTheReferenceOnRandomBoxes) {

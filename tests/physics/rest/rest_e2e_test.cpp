@@ -16,16 +16,7 @@ namespace {
 using physics_test::V;
 
 using physics_test::Scene;
-
-neRigidBody* AddBox(neWorld* world, const neV3& pos, float size = 1.0f) {
-    neRigidBody* b = world->CreateRigidBody();
-    b->AddGeometry()->SetBoxSize(size, size, size);
-    b->UpdateBoundingInfo();
-    b->SetMass(1.0f);
-    b->SetInertiaTensor(neBoxInertiaTensor(size, size, size, 1.0f));
-    b->SetPos(pos);
-    return b;
-}
+using physics_test::AddCube;
 
 bool Idle(neRigidBody* b) { return static_cast<TRigidBody*>(b)->restState == 1; }
 
@@ -34,7 +25,7 @@ bool Idle(neRigidBody* b) { return static_cast<TRigidBody*>(b)->restState == 1; 
 TEST(RestEndToEnd, ABoxOnTheGroundStaysPutAndSleeps) {
     Scene s;
     s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
-    neRigidBody* box = AddBox(s.world, V(20, 0.5f, 20));
+    neRigidBody* box = AddCube(s.world, V(20, 0.5f, 20));
     s.Run(10.0f);
     EXPECT_NEAR(box->GetPos().y, 0.5f, 0.02f);
     EXPECT_TRUE(Idle(box));
@@ -44,7 +35,7 @@ TEST(RestEndToEnd, FiveStackedBoxesStandAndSleep) {
     Scene s;
     s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
     std::vector<neRigidBody*> boxes;
-    for (int k = 0; k < 5; ++k) boxes.push_back(AddBox(s.world, V(20, 0.5f + k, 20)));
+    for (int k = 0; k < 5; ++k) boxes.push_back(AddCube(s.world, V(20, 0.5f + k, 20)));
     s.Run(10.0f);
     for (int k = 0; k < 5; ++k) {
         EXPECT_NEAR(boxes[k]->GetPos().y, 0.5f + k, 0.05f) << k;
@@ -56,7 +47,7 @@ TEST(RestEndToEnd, ATowerOfTenStandsForTwentySeconds) {
     Scene s;
     s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
     std::vector<neRigidBody*> boxes;
-    for (int k = 0; k < 10; ++k) boxes.push_back(AddBox(s.world, V(20, 0.5f + k, 20)));
+    for (int k = 0; k < 10; ++k) boxes.push_back(AddCube(s.world, V(20, 0.5f + k, 20)));
     const neV3 top = boxes.back()->GetPos();
     s.Run(20.0f);
     neV3 d = boxes.back()->GetPos() - top;
@@ -70,7 +61,7 @@ TEST(RestEndToEnd, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne) {
         s.world->SetMaterial(0, 0.5f, 0.0f);
         s.SetGround(physics_test::GridMesh(4, 10.0f, [&](float x, float) { return -c.gradient * x; }));
         // Resting on the slope: turned about z to lie on it.
-        neRigidBody* box = AddBox(s.world, V(0, 0, 0));
+        neRigidBody* box = AddCube(s.world, V(0, 0, 0));
         const float angle = -std::atan(c.gradient);
         neM3 r;
         r.RotateXYZ(V(0, 0, angle));
@@ -97,7 +88,7 @@ TEST(RestEndToEnd, BoxesDroppedOnHillsAllComeToRestAboveTheGroundAndSleep) {
     for (int k = 0; k < 256; ++k) {
         neV3 p, angles;
         physics_test::HillsDropPose(k, 256, p, angles);
-        neRigidBody* b = AddBox(s.world, p);
+        neRigidBody* b = AddCube(s.world, p);
         neM3 r;
         r.RotateXYZ(angles);
         b->SetRotation(r);

@@ -15,24 +15,7 @@ namespace {
 
 using physics_test::V;
 
-constexpr float kFrameSeconds = 0.04f;
-constexpr int kSubSteps = 4;
-
-struct Scene {
-    neWorld* world;
-    physics_test::TerrainMesh ground;
-    explicit Scene(int bodies = 50) {
-        neWorldLimits limits = physics_test::BodyLimits(bodies, 1, 0);
-        limits.geometriesCount = bodies;
-        limits.overlapPairsCount = bodies * 8;
-        neV3 gravity = V(0, -10, 0);
-        world = neWorld::CreateWorld(&limits, nullptr, &gravity);
-    }
-    ~Scene() { neWorld::DestroyWorld(world); }
-    void Run(float seconds) {
-        for (int s = 0; s < int(seconds / kFrameSeconds + 0.5f); ++s) world->Step(kFrameSeconds, kSubSteps);
-    }
-};
+using physics_test::Scene;
 
 float Length(const neV3& v) { return std::sqrt(v.Dot(v)); }
 
@@ -41,13 +24,6 @@ neRigidBody* AddBody(neWorld* world, const neV3& pos, const neV3& inertia) {
     b->SetMass(1.0f);
     b->SetInertiaTensor(inertia);
     b->SetPos(pos);
-    return b;
-}
-
-neRigidBody* AddBox(neWorld* world, const neV3& pos, float size = 1.0f) {
-    neRigidBody* b = AddBody(world, pos, neBoxInertiaTensor(size, size, size, 1.0f));
-    b->AddGeometry()->SetBoxSize(size, size, size);
-    b->UpdateBoundingInfo();
     return b;
 }
 
@@ -77,12 +53,11 @@ TEST(ShapesEndToEnd, ABallRollsDownASlopeAndKeepsGainingSpeedWhileABoxHolds) {
     Scene s;
     s.world->SetMaterial(0, 0.5f, 0.0f);
     const float gradient = 0.3f;
-    s.ground = physics_test::GridMesh(8, 10.0f, [&](float x, float) { return -gradient * x; });
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(8, 10.0f, [&](float x, float) { return -gradient * x; }));
     const float angle = -std::atan(gradient);
     const neV3 normal = V(-std::sin(angle), std::cos(angle), 0);
 
-    neRigidBody* box = AddBox(s.world, V(0, 0, 0));
+    neRigidBody* box = physics_test::AddCube(s.world, V(0, 0, 0));
     neM3 r;
     r.RotateXYZ(V(0, 0, angle));
     box->SetRotation(r);
@@ -107,8 +82,7 @@ TEST(ShapesEndToEnd, ABallRollsDownASlopeAndKeepsGainingSpeedWhileABoxHolds) {
 
 TEST(ShapesEndToEnd, ACapsuleLaidOnItsSideComesToRestOnTheGround) {
     Scene s;
-    s.ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
     // Dropped from 1 above the ground, turned a little about y so that its
     // axis crosses the grid's edges.
     neRigidBody* capsule = AddCapsule(s.world, V(20, 1.5f, 20));
@@ -129,14 +103,13 @@ TEST(ShapesEndToEnd, BallsAndCapsulesDroppedOnAPileOfBoxesInAHollowAllComeToRest
     Scene s;
     s.world->SetMaterial(0, 0.5f, 0.0f);
     auto hollow = [](float x, float z) { return 0.02f * ((x - 20) * (x - 20) + (z - 20) * (z - 20)); };
-    s.ground = physics_test::GridMesh(16, 2.5f, hollow);
-    s.ground.SetOn(s.world);
+    s.SetGround(physics_test::GridMesh(16, 2.5f, hollow));
     std::vector<neRigidBody*> bodies;
     // Sixteen boxes with gaps a little narrower than a ball between them.
     for (int z = 0; z < 4; ++z)
         for (int x = 0; x < 4; ++x) {
             float px = 18.0f + 1.6f * x, pz = 18.0f + 1.6f * z;
-            bodies.push_back(AddBox(s.world, V(px, hollow(px, pz) + 0.5f, pz)));
+            bodies.push_back(physics_test::AddCube(s.world, V(px, hollow(px, pz) + 0.5f, pz)));
         }
     // Balls over the gaps and capsules across the rows, dropped one after another.
     for (int k = 0; k < 6; ++k)

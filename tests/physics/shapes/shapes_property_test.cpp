@@ -14,15 +14,18 @@ constexpr double kUndecided = 2e-4;  // shapes this close to touching are not ju
 constexpr float kShift = 1e-3f;
 constexpr float kDepthTolerance = 2e-4f;
 
-// How many samples touched and how many stayed apart.
-struct Tally {
-    int contacts = 0;
-    int apart = 0;
-    bool Count(bool hit) {
-        ++(hit ? contacts : apart);
-        return hit;
-    }
-};
+using contact_test::Tally;
+
+// A per-triangle test's candidate as the list test would hand it on.
+TContactRecord RecordOf(bool hit, const TContactCandidate& c) {
+    TContactRecord rec{};
+    rec.touching = hit;
+    rec.depth = c.depth;
+    rec.frame[2] = c.normal;
+    rec.pointA = c.pointA;
+    rec.pointB = c.pointB;
+    return rec;
+}
 
 ::testing::AssertionResult Agrees(const TContactRecord& rec, double distance, double reach) {
     bool truth = distance < reach;
@@ -88,12 +91,7 @@ TEST(SphereProperties, SphereTriangleAgreesWithTheNearestTrianglePoint) {
         if (std::fabs(dist - r) < kUndecided) continue;
         TContactCandidate c;
         bool hit = SphereTriangleTest(centre, r, c, t) != 0;
-        TContactRecord rec{};
-        rec.touching = hit;
-        rec.depth = c.depth;
-        rec.frame[2] = c.normal;
-        rec.pointA = c.pointA;
-        rec.pointB = c.pointB;
+        TContactRecord rec = RecordOf(hit, c);
         ASSERT_TRUE(Agrees(rec, dist, r)) << n;
         if (!tally.Count(hit)) continue;
         if (dist > 1e-3) {
@@ -201,12 +199,7 @@ TEST(CapsuleProperties, CapsuleTriangleAgreesWithTheSegmentsDistanceToTheTriangl
         if (std::fabs(dist - capsule.radius) < kUndecided) continue;
         TContactCandidate c;
         bool hit = CapsuleTriangleTest(capsule, frame, c, t) != 0;
-        TContactRecord rec{};
-        rec.touching = hit;
-        rec.depth = c.depth;
-        rec.frame[2] = c.normal;
-        rec.pointA = c.pointA;
-        rec.pointB = c.pointB;
+        TContactRecord rec = RecordOf(hit, c);
         ASSERT_TRUE(Agrees(rec, dist, capsule.radius)) << n;
         if (!tally.Count(hit)) continue;
         EXPECT_GT(c.depth, 0.0f) << n;
@@ -219,4 +212,44 @@ TEST(CapsuleProperties, CapsuleTriangleAgreesWithTheSegmentsDistanceToTheTriangl
     }
     EXPECT_GT(tally.contacts, 1000);
     EXPECT_GT(tally.apart, 1000);
+}
+
+TEST(ListProperties, ABallOrACapsuleTouchesAListAsDeeplyAsItsDeepestTriangle) {
+    // Triangles scattered far and near, so that the list's bounds filter
+    // passes many over: the list must still give exactly what testing every
+    // triangle gives.
+    Random rnd(4243u);
+    int lists = 0;
+    for (int n = 0; n < 3000; ++n) {
+        TriangleList tris;
+        for (int k = 0; k < 6; ++k) {
+            neV3 at = rnd.Vector(-3.0f, 3.0f);
+            tris.Add(at + rnd.Vector(-1.5f, 1.5f), at + rnd.Vector(-1.5f, 1.5f), at + rnd.Vector(-1.5f, 1.5f), 10 + k);
+        }
+        const TConvex& list = tris.In({5, 3, 1, 0, 2, 4});
+        const bool ball = n % 2 == 0;
+        TConvex shape = ball ? SphereShape(rnd.Uniform(0.1f, 1.0f)) : CapsuleShape(rnd.Uniform(0.1f, 0.8f), rnd.Uniform(0.0f, 1.5f));
+        neTransform frame = rnd.Frame(0.5f);
+
+        float deepest = -1.0f;
+        int32_t deepestMaterial = -1;
+        for (int32_t k : tris.orderStore) {
+            const neTerrainTriangle& tri = tris.mesh.triangles[k];
+            TTestTriangle t = Triangle(tris.mesh.vertices[tri.indices[0]], tris.mesh.vertices[tri.indices[1]],
+                                       tris.mesh.vertices[tri.indices[2]]);
+            TContactCandidate c;
+            bool hit = ball ? SphereTriangleTest(frame.pos, shape.radius, c, t) : CapsuleTriangleTest(shape, frame, c, t);
+            if (hit && c.depth > deepest) {
+                deepest = c.depth;
+                deepestMaterial = tri.materialID;
+            }
+        }
+        TContactRecord rec = Collide(shape, frame, list, Placed(0, 0, 0));
+        ASSERT_EQ(rec.touching, deepest > -1.0f ? 1 : 0) << n;
+        if (!rec.touching) continue;
+        ++lists;
+        EXPECT_EQ(rec.depth, deepest) << n;
+        EXPECT_EQ(rec.materialB, deepestMaterial) << n;
+    }
+    EXPECT_GT(lists, 500);
 }
