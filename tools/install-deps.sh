@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-          libopenal-dev libalut-dev libvorbis-dev libogg-dev)
+          libopenal-dev libalut-dev libvorbis-dev libogg-dev
+          libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xauth xdotool imagemagick)
