@@ -3,11 +3,11 @@
 #include "audio_fixtures.h"
 
 #include "audio/ogg_stream.h"
+#include "platform/file_bytes.h"
 
 #include <AL/al.h>
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -20,10 +20,9 @@ protected:
         return static_cast<long>(ov_pcm_total(&stream.decoder, -1)) * stream.info->channels * 2;
     }
     static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
+        std::vector<unsigned char> bytes;
+        PlatReadFileBytes(path.c_str(), &bytes);
+        return std::string(bytes.begin(), bytes.end());
     }
 };
 

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -84,13 +83,6 @@ protected:
     std::filesystem::path previous;
     GLuint texture = 0;
 };
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 TEST_F(VideoPlayerTest, FramesAdvanceWithElapsedTimeAndWrapInEveryCodec) {
     const struct {

@@ -27,3 +27,6 @@ Rgb QuadrantColour(int frame, int quadrant);
 
 // Writes an AVI file to the spec; false on failure.
 bool WriteAvi(const std::string& path, const VideoSpec& spec);
+
+// The whole file's bytes (empty when it cannot be read).
+std::string ReadAll(const std::string& path);

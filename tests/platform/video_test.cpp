@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -30,13 +29,6 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     std::string dir;
 };
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 TEST_F(VideoTest, FramesFetchedInAnyOrderEachGiveTheirOwnPicture) {
     const std::string path = Path("clip.avi");
