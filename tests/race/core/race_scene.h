@@ -1,0 +1,64 @@
+// A race scene for the benchmark and the exactness test: track 1 from the
+// generator in a scratch folder, the race loaded and released, the four cars
+// following the waypoints. Sound and music stay off.
+#pragma once
+
+#include "race/car.h"
+#include "race/race_start.h"
+#include "race/race_step.h"
+#include "race/waypoints.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+#include "tests/race/core/race_test_support.h"
+#include "tools/basegen/tracks.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+namespace racescene {
+
+constexpr float kFrameStep = 0.04f / kPhysicsSecondsPerStep;  // frames of 0.04 s
+
+class RaceScene {
+public:
+    // Writes track 1 into a fresh folder, loads the race there and lets the
+    // cars go. ok() tells whether it worked.
+    RaceScene() {
+        char buffer[PATH_MAX];
+        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
+        char pattern[] = "/tmp/tarnvelo-scene-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        if (chdir(folder_.c_str()) != 0) return;
+        g_soundOn = false;
+        g_musicOn = false;
+        g_frameStep = kFrameStep;
+        ok_ = basegen::geo::WriteTrack(".", 1) && LoadRace(1);
+        g_raceStarting = false;
+    }
+    ~RaceScene() {
+        UnloadRace();
+        if (chdir(previous_.c_str()) != 0) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    bool ok() const { return ok_; }
+    // One frame: each car's driver, the wheel directions, the world's step.
+    void Frame() {
+        for (int i = 0; i < kCarCount; ++i) drivers_[i].Update(g_cars[i], kFrameStep);
+        UpdateFrontWheelDirections();
+        g_simulator->Step(kFrameStep * kPhysicsSecondsPerStep, kPhysicsSubSteps);
+    }
+
+    RaceScene(const RaceScene&) = delete;
+    RaceScene& operator=(const RaceScene&) = delete;
+
+private:
+    std::string previous_, folder_;
+    racetest::WaypointDriver drivers_[kCarCount];
+    bool ok_ = false;
+};
+
+}  // namespace racescene
