@@ -47,6 +47,37 @@ bool SegmentAgainstBox(const neV3& a, const neV3& d, float length, const TConvex
     return false;
 }
 
+// The segment's box grown by a margin that covers the rounding of the exact
+// test: a triangle wholly beyond it on one axis cannot be hit, because a hit
+// point lies on the segment and inside the triangle, each up to rounding.
+struct SegmentBox {
+    float lo[3], hi[3];
+    SegmentBox(const neV3& a, const neV3& d)
+    {
+        const neV3 b = a + d;
+        float extent = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            extent = std::fmax(extent, std::fmax(std::fabs(a[i]), std::fabs(b[i])));
+        const float margin = 1e-3f + 1e-4f * extent;
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::fmin(a[i], b[i]) - margin;
+            hi[i] = std::fmax(a[i], b[i]) + margin;
+        }
+    }
+    // True when all three corners lie beyond the box on one axis (most
+    // triangles of a gathered list fail on x or already on y).
+    bool Misses(const neV3& p0, const neV3& p1, const neV3& p2) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (p0[i] < lo[i] && p1[i] < lo[i] && p2[i] < lo[i])
+                return true;
+            if (p0[i] > hi[i] && p1[i] > hi[i] && p2[i] > hi[i])
+                return true;
+        }
+        return false;
+    }
+};
+
 bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const TConvex& list, TSensorHit& hit)
 {
     const TGrowableArray<int32_t>* candidates = list.listCandidates;
@@ -54,6 +85,7 @@ bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const T
     const neV3* vertices = list.vertices;
     if (!candidates || !triangles || !vertices)
         return false;
+    const SegmentBox box(a, d);
     bool found = false;
     for (int32_t c = 0; c < candidates->count; ++c) {
         const int32_t index = (*candidates)[c];
@@ -65,6 +97,8 @@ bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const T
         const neV3& p0 = vertices[tri.indices[0]];
         const neV3& p1 = vertices[tri.indices[1]];
         const neV3& p2 = vertices[tri.indices[2]];
+        if (box.Misses(p0, p1, p2))
+            continue;  // cheap rejection before the exact test
         const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
         neV3 n = e0.Cross(e1);
         const float lengthSq = n.Dot(n);

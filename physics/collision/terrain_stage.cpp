@@ -1,5 +1,7 @@
 #include "physics/collision/terrain_stage.h"
 
+#include <cstdint>
+
 #include "physics/collision/line_sensor.h"
 #include "physics/collision/narrow_phase.h"
 #include "physics/solver/contact_record.h"
@@ -9,6 +11,31 @@
 neContactReport g_terrainCollisionInfo;
 
 namespace {
+
+// Readies one mark per tree triangle for a new gather; false when the
+// marks cannot be had (the gather then compares with the list instead).
+bool StartMarkedGather(TWorld& w)
+{
+    TGrowableArray<uint32_t>& marks = w.terrainGatherMarks;
+    const int32_t triangles = w.terrainTree.triangles.count;
+    if (marks.capacity < triangles) {
+        // Once per world: the tree's triangles never change after it is built.
+        marks.Free();
+        if (!marks.Reserve(triangles, w.allocator, 0))
+            return false;
+        marks.count = 0;
+    }
+    if (marks.count < triangles || w.terrainGatherCount == UINT32_MAX) {
+        // A fresh array, or the gather numbers have gone round: no mark may
+        // equal a coming gather's number.
+        marks.count = triangles;
+        for (int32_t i = 0; i < triangles; ++i)
+            marks[i] = 0;
+        w.terrainGatherCount = 0;
+    }
+    ++w.terrainGatherCount;
+    return true;
+}
 
 // Gathers the tree's triangles under the body's box into the world's
 // candidate list, each once in order of first appearance. False when the
@@ -22,6 +49,23 @@ bool GatherFromTree(TWorld& w, const TBodyBase& body)
     if (w.terrainLeafList.count == 0)
         return false;
     TGrowableArray<int32_t>& candidates = w.terrainCandidates;
+    if (StartMarkedGather(w)) {
+        // A triangle in several leaves is taken at its first leaf: its mark
+        // then carries this gather's number.
+        TGrowableArray<uint32_t>& marks = w.terrainGatherMarks;
+        const uint32_t gather = w.terrainGatherCount;
+        for (int32_t l = 0; l < w.terrainLeafList.count; ++l) {
+            const TGrowableArray<int32_t>& tris = w.terrainLeafList[l]->triangles;
+            for (int32_t k = 0; k < tris.count; ++k) {
+                const int32_t index = tris[k];
+                if (marks[index] == gather)
+                    continue;
+                marks[index] = gather;
+                candidates.Append(index);
+            }
+        }
+        return true;
+    }
     for (int32_t l = 0; l < w.terrainLeafList.count; ++l) {
         const TGrowableArray<int32_t>& tris = w.terrainLeafList[l]->triangles;
         for (int32_t k = 0; k < tris.count; ++k) {

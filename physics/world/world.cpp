@@ -94,6 +94,7 @@ bool TWorld::Initialise(const neWorldLimits& l, neAllocator* alloc, const neV3* 
     stepTimes = nullptr;
     ok = ok && terrainLeafList.Reserve(100, allocator, 100);
     ok = ok && terrainCandidates.Reserve(200, allocator, 200);
+    terrainGatherCount = 0;
 
     const int32_t stacked = limits.rigidBodiesCount + limits.rigidParticleCount;
     ok = ok && joints.Initialise(limits.constraintsCount, allocator, [](TConstraint* c) { c->Clear(); });
@@ -136,6 +137,7 @@ TWorld::~TWorld() {
     timer = nullptr;
     // Every block goes back through `allocator` while it still exists.
     terrainCandidates.Free();
+    terrainGatherMarks.Free();
     terrainLeafList.Free();
     broadPhase.Destroy();
     particles.Destroy();
@@ -287,7 +289,7 @@ void TWorld::FreeAllBodies() {
 
 void TWorld::GetMemoryAllocated(int32_t& bytes) const {
     size_t sum = rigidBodies.Bytes() + animatedBodies.Bytes() + particles.Bytes() + terrainLeafList.Bytes() +
-                 terrainCandidates.Bytes() + constraintSets.Bytes() + joints.Bytes() + controllers.Bytes() +
+                 terrainCandidates.Bytes() + terrainGatherMarks.Bytes() + constraintSets.Bytes() + joints.Bytes() + controllers.Bytes() +
                  stackingBuffer.Bytes() + islandPool.Bytes() + sensors.Bytes() + geometries.Bytes() +
                  gatheredSets.Bytes() + islandQueue.Bytes() + restlessIslands.Bytes() + rebuildList.Bytes() + jointRows.Bytes() + contactRows.Bytes() + broadPhase.Bytes() + terrainTree.Bytes();
     bytes = sum > size_t(INT32_MAX) ? INT32_MAX : int32_t(sum);

@@ -71,6 +71,9 @@ struct TWorld : public neWorld {
     TResponseTable responseTable;
     TGrowableArray<TTerrainNode*> terrainLeafList;  // terrain stage scratch, 100, growth 100
     TGrowableArray<int32_t> terrainCandidates; // terrain stage scratch, 200, growth 200
+    TGrowableArray<uint32_t> terrainGatherMarks; // terrain stage scratch: per tree triangle, the last gather
+                                                 // that took it; sized to the tree's triangles at first use
+    uint32_t terrainGatherCount;       // gathers so far; a mark equal to it means "already taken"
     TConvex terrainList;               // the terrain as one triangle-list primitive in the terrain stage
     TGrowableArray<int32_t> hookIndices;            // views of a query hook's candidate indices (never owned)
     TGrowableArray<neTerrainTriangle> hookTriangles; // views of a query hook's triangles (never owned)

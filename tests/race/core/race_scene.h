@@ -35,8 +35,14 @@ public:
         g_soundOn = false;
         g_musicOn = false;
         g_frameStep = kFrameStep;
-        ok_ = basegen::geo::WriteTrack(".", 1) && LoadRace(1);
+        ok_ = basegen::geo::WriteTrack(".", 1) && Restart();
+    }
+    // Loads the race again from the start (the cars on the grid, released).
+    bool Restart() {
+        for (racetest::WaypointDriver& d : drivers_) d = racetest::WaypointDriver();
+        const bool loaded = LoadRace(1);
         g_raceStarting = false;
+        return loaded;
     }
     ~RaceScene() {
         UnloadRace();

@@ -1,0 +1,193 @@
+// The terrain stage's shortcuts against brute force: a body's gathered
+// triangles are each leaf's triangles once, in order of first appearance,
+// however many gathers have run; a sensor's hit on a triangle list is the
+// hit of the exact segment-triangle test over every candidate in order, bit
+// for bit, whatever triangles the cheap rejections pass over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "physics/collision/convex.h"
+#include "physics/collision/line_sensor.h"
+#include "physics/collision/terrain_stage.h"
+#include "physics/world/world.h"
+#include "tests/physics/physics_test_support.h"
+
+namespace {
+
+struct WorldDeleter {
+    void operator()(TWorld* w) const { TWorld::Destroy(w); }
+};
+
+// A hilly 24 x 24 grid of 2-unit cells: many leaves, triangles shared by leaves.
+physics_test::TerrainMesh Hills()
+{
+    return physics_test::GridMesh(24, 2.0f, [](float x, float z) { return std::sin(x * 0.4f) + 0.5f * std::cos(z * 0.3f); });
+}
+
+// Each leaf's triangles once, in order of first appearance, by comparing
+// with every triangle taken so far.
+std::vector<int32_t> ReferenceGather(TWorld& w, const neV3& boxMin, const neV3& boxMax)
+{
+    TGrowableArray<TTerrainNode*> leaves;
+    leaves.Reserve(100, nullptr, 100);
+    w.terrainTree.root.CollectLeaves(leaves, boxMin, boxMax);
+    std::vector<int32_t> out;
+    for (int32_t l = 0; l < leaves.count; ++l) {
+        const TGrowableArray<int32_t>& tris = leaves[l]->triangles;
+        for (int32_t k = 0; k < tris.count; ++k) {
+            bool seen = false;
+            for (int32_t t : out)
+                seen = seen || t == tris[k];
+            if (!seen)
+                out.push_back(tris[k]);
+        }
+    }
+    return out;
+}
+
+TEST(TerrainGather, TakesEachLeafTriangleOnceInOrderOfFirstAppearance)
+{
+    std::unique_ptr<TWorld, WorldDeleter> world(TWorld::Create(physics_test::BodyLimits(2, 0, 0), nullptr, nullptr));
+    physics_test::TerrainMesh hills = Hills();
+    world->broadPhase.SetTerrain(hills.Describe());
+    TRigidBody* body = world->CreateRigidBody(0);
+    TConvex* box = body->AddGeometry();
+    body->UpdateBoundingInfo();
+    body->collisionID = -1;
+
+    struct Case {
+        const char* name;
+        uint32_t gathersBefore;  // gathers counted before this one
+        float x, z, size;
+    } cases[] = {
+        {"a small box inside one cell", 0, 10.5f, 10.5f, 1},
+        {"a box over four leaves", 7, 24, 24, 6},
+        {"a box over most of the grid", 100, 20, 26, 40},
+        {"the last gather number before the count goes round", UINT32_MAX - 1, 12, 30, 9},
+        {"the first gather after it", UINT32_MAX, 13, 31, 9},
+        {"an edge of the grid", 3, 0, 47, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->SetBoxSize(c.size, 4, c.size);
+        body->UpdateBoundingInfo();
+        body->state.transform.pos = neMakeV3(c.x, 0, c.z);
+        body->UpdateAABB();
+        if (c.gathersBefore)
+            world->terrainGatherCount = c.gathersBefore;
+        CheckTerrainCollisions(world.get());
+        const std::vector<int32_t> expected = ReferenceGather(*world, body->aabbMin, body->aabbMax);
+        ASSERT_FALSE(expected.empty());
+        std::vector<int32_t> got(world->terrainCandidates.count);
+        for (int32_t i = 0; i < world->terrainCandidates.count; ++i)
+            got[size_t(i)] = world->terrainCandidates[i];
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The exact test with no rejection: every candidate in order, the deepest
+// hit kept, the first of equal ones.
+bool ReferenceHit(const neV3& a, const neV3& d, float length, const TConvex& list, TSensorHit& hit)
+{
+    bool found = false;
+    for (int32_t c = 0; c < list.listCandidates->count; ++c) {
+        const neTerrainTriangle& tri = (*list.listTriangles)[(*list.listCandidates)[c]];
+        const neV3& p0 = list.vertices[tri.indices[0]];
+        const neV3& p1 = list.vertices[tri.indices[1]];
+        const neV3& p2 = list.vertices[tri.indices[2]];
+        const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+        neV3 n = e0.Cross(e1);
+        const float lengthSq = n.Dot(n);
+        if (!(lengthSq >= 1e-6f))
+            continue;
+        n *= 1.0f / std::sqrt(lengthSq);
+        const float nd = n.Dot(d);
+        if (nd == 0.0f)
+            continue;
+        const float t = (n.Dot(p0) - n.Dot(a)) / nd;
+        if (!(t >= 0.0f && t <= 1.0f))
+            continue;
+        const neV3 q = a + d * t;
+        if (e0.Cross(p2 - p0).Dot(e0.Cross(q - p0)) < 0.0f || e1.Cross(p0 - p1).Dot(e1.Cross(q - p1)) < 0.0f ||
+            e2.Cross(p1 - p2).Dot(e2.Cross(q - p2)) < 0.0f)
+            continue;
+        const float depth = (1.0f - t) * length;
+        if (found && !(depth > hit.depth))
+            continue;
+        found = true;
+        hit.depth = depth;
+        hit.normal = nd <= 0.0f ? n : -n;
+        hit.point = q;
+        hit.material = tri.materialID;
+    }
+    return found;
+}
+
+bool SameBits(const neV3& a, const neV3& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
+
+TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
+{
+    // Hills far from the origin (as track coordinates are) with a few steep
+    // and sliver triangles mixed in; segments straight down onto vertices,
+    // edges and faces, slanted ones, ones ending just above the ground and
+    // ones far to the side.
+    physics_test::TerrainMesh mesh = physics_test::GridMesh(
+        16, 3.0f, [](float x, float z) { return 2.0f * std::sin(x * 0.3f) * std::cos(z * 0.2f); }, 2);
+    for (neV3& v : mesh.vertices)
+        v = v + neMakeV3(-480.0f, 3.0f, 510.0f);
+    mesh.AddTriangle(neMakeV3(-470, 0, 520), neMakeV3(-470, 8, 520), neMakeV3(-470, 0, 524));
+    mesh.AddTriangle(neMakeV3(-460, 1, 530), neMakeV3(-440, 1.001f, 530), neMakeV3(-450, 1, 530.0005f));
+    TGrowableArray<neTerrainTriangle> triangles;
+    triangles.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
+    for (const neTerrainTriangle& t : mesh.triangles)
+        triangles.Append(t);
+    TGrowableArray<int32_t> candidates;
+    candidates.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
+    for (int32_t i = int32_t(mesh.triangles.size()) - 1; i >= 0; --i)
+        candidates.Append(i);
+    TConvex list;
+    list.Reset();
+    list.SetTriangleList(&candidates, &triangles, mesh.vertices.data());
+    neTransform identity;
+    identity.SetIdentity();
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> across(-482.0f, -430.0f), along(508.0f, 560.0f), lift(0.0f, 8.0f),
+        lean(-0.6f, 0.6f), reach(0.5f, 6.0f);
+    int hits = 0, segments = 0;
+    auto check = [&](const neV3& a, const neV3& d) {
+        const float length = std::sqrt(d.Dot(d));
+        TSensorHit got, want;
+        const bool gotHit = TestSensorPrimitive(a, d, length, list, identity, got);
+        const bool wantHit = ReferenceHit(a, d, length, list, want);
+        ++segments;
+        ASSERT_EQ(gotHit, wantHit) << a.x << " " << a.y << " " << a.z;
+        if (!wantHit)
+            return;
+        ++hits;
+        EXPECT_EQ(std::memcmp(&got.depth, &want.depth, sizeof(float)), 0);
+        EXPECT_TRUE(SameBits(got.normal, want.normal));
+        EXPECT_TRUE(SameBits(got.point, want.point));
+        EXPECT_EQ(got.material, want.material);
+    };
+    for (const neV3& v : mesh.vertices)  // straight down onto every vertex
+        check(v + neMakeV3(0, 0.7f, 0), neMakeV3(0, -1, 0));
+    for (int i = 0; i < 4000; ++i) {
+        const neV3 a = neMakeV3(across(rng), lift(rng), along(rng));
+        const float r = reach(rng);
+        check(a, neMakeV3(lean(rng) * r, -r, lean(rng) * r));
+    }
+    EXPECT_GT(hits, segments / 4);  // the test covers hits, not only misses
+}
+
+}  // namespace
