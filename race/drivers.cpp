@@ -17,7 +17,6 @@ constexpr float kFastLimit = 30.0f;      // speed limit while the target lies ah
 constexpr float kTurnLimit = 3.5f;       // speed limit for a target more than 0.5 rad off
 constexpr float kTurnAngle = 0.5f;
 constexpr float kBrakeDrive = -2.0f;
-constexpr float kWaypointRadius = 15.0f;
 constexpr float kSteerRate = 0.02f;      // per frame-step unit
 constexpr float kSteerLimit = 0.6f;
 constexpr float kSteerDeadZone = 0.1f;   // rad
@@ -47,7 +46,7 @@ void Car::UpdateAI(float step) {
     const float speed = VecLength(velocity);
     const float turn = TurnToTarget(velocity, position, WaypointPos(aiTarget));
     float limit = std::fabs(turn) > kTurnAngle ? kTurnLimit : kFastLimit;
-    if (VecDistance(position, WaypointPos(aiTarget)) < kWaypointRadius) {
+    if (AtWaypoint(position, aiTarget)) {
         if (++aiTarget > g_waypointCount - 1) aiTarget = 0;
     }
 
@@ -88,18 +87,13 @@ void Car::UpdateAI(float step) {
         if (steer < 0) steer += kSteerRate * step;
     }
 
-    if (g_raceStarting) {
-        drive = 0.01f;
-        steer = 0;
-        body->SetVelocity(neMakeV3(0, 0, 0));
-        body->SetAngularMomentum(neMakeV3(0, 0, 0));
-    }
+    if (g_raceStarting) HoldOnGrid(*this);
     if (g_raceFinished) {
         drive = BrakeDrive(speed, MovingForward(velocity, nose));
         steer = 0;
     }
 
-    if (VecDistance(position, WaypointPos(nextWaypoint)) < kWaypointRadius) {
+    if (AtWaypoint(position, nextWaypoint)) {
         if (nextWaypoint == 0) ++laps;
         ++progress;
         if (++nextWaypoint >= g_waypointCount) nextWaypoint = 0;

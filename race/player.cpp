@@ -105,6 +105,18 @@ float LapClockValue(const RaceTime& time) {
     return float(time.minutes) * 10000.0f + float(time.seconds) * 100.0f + time.hundredths;
 }
 
+bool AtWaypoint(const neV3& position, int i) {
+    const Waypoint& w = g_waypoints[i];
+    return VecDistance(position, neMakeV3(w.x, w.y, w.z)) < kWaypointRadius;
+}
+
+void HoldOnGrid(Car& car) {
+    car.drive = 0.01f;
+    car.steer = 0;
+    car.body->SetVelocity(neMakeV3(0, 0, 0));
+    car.body->SetAngularMomentum(neMakeV3(0, 0, 0));
+}
+
 void Car::UpdatePlayer(float step) {
     if (!body) return;  // no race loaded
     const neV3 velocity = body->GetVelocity();
@@ -169,22 +181,15 @@ void Car::UpdatePlayer(float step) {
     if (grip < 0.5f) g_dustOn = true;
     brakeLight = down && drive > 0;
 
-    if (g_raceStarting) {
-        // Held on the grid: the pedals and sounds run, the car does not move.
-        drive = 0.01f;
-        steer = 0;
-        body->SetVelocity(neMakeV3(0, 0, 0));
-        body->SetAngularMomentum(neMakeV3(0, 0, 0));
-    }
+    // Held on the grid the pedals and sounds run, but the car does not move.
+    if (g_raceStarting) HoldOnGrid(*this);
     if (g_raceFinished) {
         // Over the line the car brakes to a stop on full left lock.
         drive = BrakeDrive(speed, forward);
         steer = 0.6f;
     }
 
-    if (g_waypointCount < 1) return;
-    const Waypoint& w = g_waypoints[nextWaypoint];
-    if (VecDistance(position, neMakeV3(w.x, w.y, w.z)) >= kWaypointRadius) return;
+    if (g_waypointCount < 1 || !AtWaypoint(position, nextWaypoint)) return;
     // The place table as the HUD sorted it last frame.
     for (int i = 0; i < kPlaceCount; ++i)
         if (g_placeTable[i].car == 0) g_playerPlace = i + 1;

@@ -10,6 +10,7 @@
 
 #include "math/ne_math_v3_inline.h"
 
+class Car;
 struct RaceTime;
 
 extern float g_playerSpeed;  // length of car 0's velocity (the speedometer)
@@ -34,3 +35,7 @@ float BrakeDrive(float speed, bool movingForward);
 float WheelSpinStep(const neV3& velocity, const neV3& nose, bool movingForward, float step);
 // A race clock as one comparable number: minutes * 10000 + seconds * 100 + hundredths.
 float LapClockValue(const RaceTime& time);
+// True within 15 of waypoint i: the radius at which the cars reach a waypoint.
+bool AtWaypoint(const neV3& position, int i);
+// The countdown's hold on a car: drive 0.01, wheels straight, the body kept still.
+void HoldOnGrid(Car& car);
