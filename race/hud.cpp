@@ -17,14 +17,7 @@ namespace {
 void MaskedQuad(int mask, int picture, float x0, float y0, float x1, float y1) {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glBindTexture(GL_TEXTURE_2D, g_textures[mask]);
-    DrawScreenQuad(x0, y0, x1, y1);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, g_textures[picture]);
-    DrawScreenQuad(x0, y0, x1, y1);
-    glDisable(GL_BLEND);
+    DrawMaskedScreenQuad(mask, picture, x0, y0, x1, y1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 }

@@ -3,6 +3,7 @@
 #include "graphics/car_models.h"
 #include "graphics/fonts.h"
 #include "graphics/model.h"
+#include "graphics/screen_space.h"
 #include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
@@ -98,31 +99,11 @@ const ScreenLook* FindLook(int state) {
     return nullptr;
 }
 
-void Quad(float x0, float y0, float x1, float y1, float s1 = 1, float t1 = 1) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(s1, 0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0, t1);
-    glVertex2f(x0, y1);
-    glEnd();
-}
-
-// A masked picture: the mask multiplied in, then the light added.
+// A masked picture in white light, without lighting.
 void DrawMaskedQuad(int maskTexture, int lightTexture, float x0, float y0, float x1, float y1) {
-    glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glColor4f(1, 1, 1, 1);
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glBindTexture(GL_TEXTURE_2D, g_textures[maskTexture]);
-    Quad(x0, y0, x1, y1);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, g_textures[lightTexture]);
-    Quad(x0, y0, x1, y1);
-    glDisable(GL_BLEND);
+    DrawMaskedScreenQuad(maskTexture, lightTexture, x0, y0, x1, y1);
 }
 
 void DrawGlow(bool hovered, float halfWidthLeft, float halfWidthRight, float below, float above) {
@@ -211,7 +192,7 @@ void DrawMaskedBackground(int texture) {
     glColor4f(1, 1, 1, 1);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, g_textures[texture]);
-    Quad(0, 0, 800, 600);
+    DrawScreenQuad(0, 0, 800, 600);
     glDisable(GL_BLEND);
 }
 
@@ -264,11 +245,7 @@ void DrawMenus() {
     glColor4f(1, 1, 1, 1);
     DrawGarageBackdrop();
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 800, 0, 600, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    BeginScreenSpace();
     glDisable(GL_DEPTH_TEST);
     DrawScreen(g_gameScreen);
     UpdateMenuCursor();
@@ -276,9 +253,7 @@ void DrawMenus() {
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    EndScreenSpace();
     glLoadIdentity();
 }
 
@@ -342,7 +317,7 @@ void UpdateMenuSlide() {
 void DrawRatingBar(float value) {
     const float length = value - 0.4f;
     glBindTexture(GL_TEXTURE_2D, g_textures[kRatingTexture]);
-    Quad(0, 0, length * 600, 10, length * 1.65f, 1);
+    DrawScreenQuad(0, 0, length * 600, 10, length * 1.65f, 1);
 }
 
 void DrawListIcon(int row) {

@@ -174,6 +174,18 @@ int StartDisplay(pid_t* server, const char* screen = "1024x768x24") {
     return *server > 0 && !number.empty() ? std::stoi(number) : -1;
 }
 
+// A virtual X server of its own with a screen of the given size, and a
+// connection to it; its name (":N") in *name. Null (with no server left
+// running) when either fails.
+Display* OpenOwnDisplay(const char* screen, pid_t* server, std::string* name) {
+    const int number = StartDisplay(server, screen);
+    if (number < 0) return nullptr;
+    *name = ":" + std::to_string(number);
+    Display* display = XOpenDisplay(name->c_str());
+    if (!display) kill(*server, SIGTERM);
+    return display;
+}
+
 // Seconds that the threads of a process have stood ready to run without a
 // free core, from the kernel's scheduler statistics (0 where it keeps none).
 double RunQueueSeconds(pid_t pid) {
@@ -206,12 +218,9 @@ TEST_F(GameProcess, TheSplashGivesWayToTheLoadingPictureAfterSevenSecondsOfWallC
     WriteBytes("base/menu.inf", IntBytes(settings));
     // A display of its own, where no other test's window covers the game's.
     pid_t server = -1;
-    const int number = StartDisplay(&server, "640x480x24");
-    ASSERT_GE(number, 0) << "no virtual X server";
-    const std::string name = ":" + std::to_string(number);
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display) kill(server, SIGTERM);
-    ASSERT_NE(display, nullptr);
+    std::string name;
+    Display* display = OpenOwnDisplay("640x480x24", &server, &name);
+    ASSERT_NE(display, nullptr) << "no virtual X server";
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window that went away reads as -1
     // The software renderer draws on the game's own thread, so that its frames
     // wait for no helper thread that a busy machine holds up.
@@ -334,12 +343,9 @@ TEST_F(GameProcess, APlayerClicksThroughTheMenusRacesAndQuits) {
     const std::vector<int32_t> settings = {1, 32, 24, 1, 1, 0};  // full screen at the virtual screen's size
     WriteBytes("base/menu.inf", IntBytes(settings));
     pid_t server = -1;
-    const int number = StartDisplay(&server, "800x600x24");
-    ASSERT_GE(number, 0) << "no virtual X server";
-    const std::string name = ":" + std::to_string(number);
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display) kill(server, SIGTERM);
-    ASSERT_NE(display, nullptr);
+    std::string name;
+    Display* display = OpenOwnDisplay("800x600x24", &server, &name);
+    ASSERT_NE(display, nullptr) << "no virtual X server";
     pid_t pid = Start({"ALSOFT_DRIVERS=null", "DISPLAY=" + name});
     ASSERT_GT(pid, 0);
 
