@@ -106,3 +106,38 @@ TEST(RestEndToEnd, BoxesDroppedOnHillsAllComeToRestAboveTheGroundAndSleep) {
     EXPECT_EQ(idle, 256);
     EXPECT_EQ(below, 0);
 }
+
+TEST(RestEndToEnd, ASleepingBoxWakesWhenHitAndCarriesABoxSetDownOnIt) {
+    struct Case {
+        const char* what;
+        neV3 start, velocity;  // of the second box
+        bool wakes;
+    } cases[] = {
+        {"hit from the side", V(18.8f, 0.5f, 20), V(5, 0, 0), true},
+        {"set down on it", V(20.2f, 1.6f, 20), V(0, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
+        neRigidBody* sleeper = AddBox(s.world, V(20, 0.5f, 20));
+        s.Run(3.0f);
+        ASSERT_TRUE(Idle(sleeper));
+        neRigidBody* other = AddBox(s.world, c.start);
+        other->SetVelocity(c.velocity);
+        bool woke = false;
+        for (int f = 0; f < 50; ++f) {
+            s.world->Step(Scene::kFrameSeconds, Scene::kSubSteps);
+            woke = woke || !Idle(sleeper);
+        }
+        EXPECT_EQ(woke, c.wakes);
+        if (c.wakes) {
+            EXPECT_GT(sleeper->GetPos().x, 21.0f) << "pushed along";
+        } else {
+            EXPECT_NEAR(other->GetPos().y, 1.5f, 0.05f) << "resting on the sleeper";
+            EXPECT_NEAR(sleeper->GetPos().y, 0.5f, 0.01f);
+        }
+        s.Run(5.0f);
+        EXPECT_TRUE(Idle(sleeper) && Idle(other)) << "both asleep again";
+    }
+}
