@@ -120,10 +120,10 @@ TEST(RestEndToEnd, ASleepingBoxWakesWhenHitAndCarriesABoxSetDownOnIt) {
         SCOPED_TRACE(c.what);
         Scene s;
         s.SetGround(physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; }));
-        neRigidBody* sleeper = AddBox(s.world, V(20, 0.5f, 20));
+        neRigidBody* sleeper = AddCube(s.world, V(20, 0.5f, 20));
         s.Run(3.0f);
         ASSERT_TRUE(Idle(sleeper));
-        neRigidBody* other = AddBox(s.world, c.start);
+        neRigidBody* other = AddCube(s.world, c.start);
         other->SetVelocity(c.velocity);
         bool woke = false;
         for (int f = 0; f < 50; ++f) {
