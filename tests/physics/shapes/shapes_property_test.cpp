@@ -16,6 +16,21 @@ constexpr float kDepthTolerance = 2e-4f;
 
 using contact_test::Tally;
 
+// A thousand samples or more both touched and stayed apart.
+void ExpectBothOutcomes(const Tally& tally) {
+    EXPECT_GT(tally.contacts, 1000);
+    EXPECT_GT(tally.apart, 1000);
+}
+
+// A random triangle within 2 of the origin; false for a sliver (those are
+// judged by the rule for triangles without area).
+bool RandomTriangle(Random& rnd, neV3 v[3], TTestTriangle& t) {
+    for (int k = 0; k < 3; ++k) v[k] = rnd.Vector(-2.0f, 2.0f);
+    if ((v[1] - v[0]).Cross(v[2] - v[0]).Length() < 0.05f) return false;
+    SetUpTestTriangle(t, v[0], v[1], v[2]);
+    return true;
+}
+
 // A per-triangle test's candidate as the list test would hand it on.
 TContactRecord RecordOf(bool hit, const TContactCandidate& c) {
     TContactRecord rec{};
@@ -72,8 +87,7 @@ TEST(SphereProperties, BoxSphereAgreesWithClampingTheCentreIntoTheBox) {
         }
         EXPECT_LT(PointBoxDistance(D3(rec.pointB), boxFrame, box.boxHalf), 1e-4) << n;
     }
-    EXPECT_GT(tally.contacts, 1000);
-    EXPECT_GT(tally.apart, 1000);
+    ExpectBothOutcomes(tally);
 }
 
 TEST(SphereProperties, SphereTriangleAgreesWithTheNearestTrianglePoint) {
@@ -81,10 +95,8 @@ TEST(SphereProperties, SphereTriangleAgreesWithTheNearestTrianglePoint) {
     Tally tally;
     for (int n = 0; n < 8000; ++n) {
         neV3 v[3];
-        for (neV3& p : v) p = rnd.Vector(-2.0f, 2.0f);
-        if ((v[1] - v[0]).Cross(v[2] - v[0]).Length() < 0.05f) continue;
         TTestTriangle t;
-        SetUpTestTriangle(t, v[0], v[1], v[2]);
+        if (!RandomTriangle(rnd, v, t)) continue;
         float r = rnd.Uniform(0.05f, 1.0f);
         neV3 centre = (v[0] + v[1] + v[2]) * (1.0f / 3) + rnd.Vector(-1.5f, 1.5f);
         double dist = PointTriangleDistance(D3(centre), D3(v[0]), D3(v[1]), D3(v[2]));
@@ -101,8 +113,7 @@ TEST(SphereProperties, SphereTriangleAgreesWithTheNearestTrianglePoint) {
         EXPECT_GE(after, r) << n;
         EXPECT_LT(PointTriangleDistance(D3(c.pointB), D3(v[0]), D3(v[1]), D3(v[2])), 1e-4) << n;
     }
-    EXPECT_GT(tally.contacts, 1000);
-    EXPECT_GT(tally.apart, 1000);
+    ExpectBothOutcomes(tally);
 }
 
 TEST(CapsuleProperties, CapsuleSphereAndCapsuleCapsuleAgreeWithSegmentDistances) {
@@ -149,10 +160,8 @@ TEST(CapsuleProperties, CapsuleSphereAndCapsuleCapsuleAgreeWithSegmentDistances)
             }
         }
     }
-    EXPECT_GT(spheres.contacts, 1000);
-    EXPECT_GT(spheres.apart, 1000);
-    EXPECT_GT(capsules.contacts, 1000);
-    EXPECT_GT(capsules.apart, 1000);
+    ExpectBothOutcomes(spheres);
+    ExpectBothOutcomes(capsules);
 }
 
 TEST(CapsuleProperties, BoxCapsuleAgreesWithClampingTheAxisIntoTheBox) {
@@ -179,8 +188,7 @@ TEST(CapsuleProperties, BoxCapsuleAgreesWithClampingTheAxisIntoTheBox) {
         }
         EXPECT_LT(PointBoxDistance(D3(rec.pointB), boxFrame, box.boxHalf), 1e-4) << n;
     }
-    EXPECT_GT(tally.contacts, 1000);
-    EXPECT_GT(tally.apart, 1000);
+    ExpectBothOutcomes(tally);
 }
 
 TEST(CapsuleProperties, CapsuleTriangleAgreesWithTheSegmentsDistanceToTheTriangle) {
@@ -188,10 +196,8 @@ TEST(CapsuleProperties, CapsuleTriangleAgreesWithTheSegmentsDistanceToTheTriangl
     Tally tally;
     for (int n = 0; n < 8000; ++n) {
         neV3 v[3];
-        for (neV3& p : v) p = rnd.Vector(-2.0f, 2.0f);
-        if ((v[1] - v[0]).Cross(v[2] - v[0]).Length() < 0.05f) continue;
         TTestTriangle t;
-        SetUpTestTriangle(t, v[0], v[1], v[2]);
+        if (!RandomTriangle(rnd, v, t)) continue;
         TConvex capsule = CapsuleShape(rnd.Uniform(0.05f, 0.8f), rnd.Uniform(0.0f, 1.5f));
         neTransform frame = RandomFrame(rnd, 2.2f);
         Segment axis = AxisOf(capsule, frame);
@@ -210,8 +216,7 @@ TEST(CapsuleProperties, CapsuleTriangleAgreesWithTheSegmentsDistanceToTheTriangl
         }
         EXPECT_LT(PointTriangleDistance(D3(c.pointB), D3(v[0]), D3(v[1]), D3(v[2])), 1e-4) << n;
     }
-    EXPECT_GT(tally.contacts, 1000);
-    EXPECT_GT(tally.apart, 1000);
+    ExpectBothOutcomes(tally);
 }
 
 TEST(ListProperties, ABallOrACapsuleTouchesAListAsDeeplyAsItsDeepestTriangle) {

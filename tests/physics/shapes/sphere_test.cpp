@@ -176,3 +176,37 @@ TEST(SphereTriangleList, HeightTrianglesAnEmptyListAndAMissLeaveItUntouched) {
         EXPECT_EQ(rec.touching, 0) << k.what;
     }
 }
+
+TEST(PairDispatch, PairsWithoutATestNeverTouchThoughTheyOverlap) {
+    neV3 vertices[3] = {V(-5, 0, -5), V(-5, 0, 5), V(5, 0, 0)};
+    TConvex triangle{};
+    triangle.Reset();
+    triangle.SetTriangle(0, 1, 2, vertices);
+    TriangleList ground(vertices[0], vertices[1], vertices[2]);
+    TConvex ball = SphereShape(0.5f);
+    TConvex capsule = CapsuleShape(0.5f, 1.0f);
+    TConvex box = BoxShape(V(1, 1, 1));
+    const neTransform at = Placed(0, 0.2f, 0);
+    const neTransform origin = Placed(0, 0, 0);
+    struct Case {
+        const char* what;
+        const TConvex* a;
+        const neTransform* ta;
+        const TConvex* b;
+        const neTransform* tb;
+    } cases[] = {
+        {"sphere against a lone triangle", &ball, &at, &triangle, &origin},
+        {"capsule against a lone triangle", &capsule, &at, &triangle, &origin},
+        {"triangle list as A", &ground.list, &origin, &ball, &at},
+        {"lone triangle as A", &triangle, &origin, &box, &at},
+    };
+    for (const Case& k : cases) {
+        TContactRecord rec{};
+        rec.touching = 1;
+        CollidePrimitives(rec, *k.a, *k.ta, *k.b, *k.tb);
+        EXPECT_EQ(rec.touching, 0) << k.what;
+    }
+    // The same shapes the right way round do touch.
+    EXPECT_EQ(Collide(ball, at, ground.list, origin).touching, 1);
+    EXPECT_EQ(Collide(box, at, triangle, origin).touching, 1);
+}
