@@ -6,6 +6,7 @@
 
 #include "race/hud.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -51,6 +52,36 @@ TEST_F(PlayerCar, PullsAwayAndShiftsUpThroughFiveGears) {
         EXPECT_LT(shifts[i].speed, want[i].speed + 0.5f) << "gear " << want[i].gear;
     }
     EXPECT_GT(ForwardSpeed(*car_), 22.0f) << "the car drives forward";
+}
+
+TEST_F(PlayerCar, TheEngineSpeedFollowsTheGearsHeard) {
+    // With effects on each gear change is heard and sets the engine speed's
+    // gearing: the engine revs up in each gear and drops at each change.
+    g_soundOn = true;
+    Hold({PLAT_VK_UP});
+    float highest = 0;
+    int drops = 0;
+    float last = car_->rpm;
+    DriveUntil(30, [&] {
+        highest = std::max(highest, car_->rpm);
+        if (car_->rpm < last - 50.0f) ++drops;
+        last = car_->rpm;
+        return g_previousGear == 5;
+    });
+    EXPECT_EQ(g_previousGear, 5);
+    EXPECT_GT(highest, 7000.0f);  // first gear near its top: 9 * 777.7 + 1000
+    EXPECT_GE(drops, 4);
+    Drive(0.01f);  // the next frame gears the engine speed to fifth
+    EXPECT_NEAR(car_->rpmTarget, g_playerSpeed * 272.7f + 1000.0f, 1.0f);
+    // With effects off the gear is never heard and the engine stays at idle.
+    TearDown();
+    SetUp();
+    g_soundOn = false;
+    Hold({PLAT_VK_UP});
+    Drive(5);
+    EXPECT_GT(g_currentGear, 1);
+    EXPECT_EQ(g_previousGear, 0);
+    EXPECT_FLOAT_EQ(car_->rpm, 1000.0f);
 }
 
 TEST_F(PlayerCar, TheDownArrowBrakesToAStopWithoutReversing) {
