@@ -11,8 +11,6 @@
 #include "shell/game_sounds.h"
 #include "shell/settings.h"
 
-#include <cmath>
-
 namespace {
 
 void ViewerEye(float eye[3]) {
@@ -29,12 +27,6 @@ void PlayerPosition(float p[3]) {
 }
 
 }  // namespace
-
-float PlayerCarSpeed() {
-    if (!g_cars[0].body) return 0;
-    const neV3 v = g_cars[0].body->GetVelocity();
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
 
 void DrawCars() {
     for (int i = kCarCount - 1; i >= 0; --i) {

@@ -10,8 +10,6 @@ void DrawCars();
 void DrawRaceVegetation();
 // The marker over the player's next waypoint, while the race is not finished.
 void DrawRaceCheckpointMarker();
-// The speed of the player's car body (0 without a body).
-float PlayerCarSpeed();
 // One frame of rain around a point 20 above the player's car; starts the
 // looping rain sound when effects are on and it is not playing.
 void DrawRaceRain();

@@ -11,6 +11,7 @@
 #include "race/awards.h"
 #include "race/camera.h"
 #include "race/hud.h"
+#include "race/player.h"
 #include "race/race_scene.h"
 #include "race/race_step.h"
 #include "shell/game_main.h"
@@ -203,7 +204,7 @@ void RaceFrame() {
     glEnable(GL_FOG);
     if (g_weather == 1) DrawRaceRain();
     glEnable(GL_LIGHTING);
-    DrawRaceHud(PlayerCarSpeed());
+    DrawRaceHud(g_playerSpeed);
     if ((g_raceStarting || (g_overlayTimer > 0 && g_overlayTimer < 10)) && !g_raceFinished) DrawStartCountdown();
     if (g_raceFinished) DrawRaceEnd();
 }

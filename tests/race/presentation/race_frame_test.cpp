@@ -1,0 +1,163 @@
+// A whole race frame on a generated track, read back from GL: the sky above
+// the horizon, the ground below it, the four cars where the camera sees them
+// and the HUD in its corners, dry and wet.
+#include "gl_window.h"
+#include "test_support.h"
+
+#include "graphics/rain.h"
+#include "graphics/sky.h"
+#include "race/camera.h"
+#include "race/car.h"
+#include "race/race_start.h"
+#include "shell/career.h"
+#include "shell/frame.h"
+#include "shell/graphics_init.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using testsupport::Pixel;
+using testsupport::ReadPixel;
+
+namespace {
+
+class RaceFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testsupport::ScratchFolder;
+        const std::string command = std::string("'") + BASEGEN_PATH + "' . > basegen.log 2>&1";
+        generated_ = std::system(command.c_str()) == 0;
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(generated_);
+        ASSERT_TRUE(gl.ok());
+        g_soundOn = false;
+        g_musicOn = false;
+        g_windowWidth = 800;
+        g_windowHeight = 600;
+        ASSERT_TRUE(InitGraphics());
+        g_loading = false;
+        LoadWindowResources();
+        g_playerCarModel = 0;
+        ASSERT_TRUE(LoadRace(1));
+        g_gameScreen = ScreenRace;
+    }
+    void TearDown() override {
+        UnloadRace();
+        ReleaseWindowModels();
+        testsupport::ReleaseSprites();
+    }
+    // Renders frames of the countdown's plain view (2 s: past the fade-in,
+    // before the numbers; the cars are held) while the camera swings in, and
+    // returns the last one's view of car 0.
+    static ChaseView Render(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            g_overlayTimer = 2.0f;
+            RenderFrame();
+        }
+        return ChaseCameraView(g_cameraMode, g_cars[0].body->GetPos());
+    }
+    // Window position and depth of a world point seen through the race view.
+    static void Project(const ChaseView& view, const neV3& p, double* x, double* y, double* depth) {
+        ResizeView(800, 600);
+        gluLookAt(view.eye.x, view.eye.y, view.eye.z, view.centre.x, view.centre.y, view.centre.z, 0, 1, 0);
+        GLdouble model[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        gluProject(p.x, p.y, p.z, model, projection, viewport, x, y, depth);
+    }
+    static float ReadDepth(int x, int y) {
+        float depth = 0;
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return depth;
+    }
+    // Saves the back buffer as a PPM picture when TARNVELO_FRAME_DUMP names a folder.
+    static void Dump(const char* name) {
+        const char* folder = std::getenv("TARNVELO_FRAME_DUMP");
+        if (!folder) return;
+        std::vector<unsigned char> rgb(800 * 600 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        FILE* f = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6 800 600 255\n");
+        for (int y = 599; y >= 0; --y) std::fwrite(&rgb[size_t(y) * 800 * 3], 1, 800 * 3, f);
+        std::fclose(f);
+    }
+
+    static testsupport::ScratchFolder* folder_;
+    static bool generated_;
+    testsupport::GlWindow gl;
+};
+testsupport::ScratchFolder* RaceFrameTest::folder_;
+bool RaceFrameTest::generated_;
+
+bool IsBlack(Pixel p) { return p.r + p.g + p.b < 15; }
+
+TEST_F(RaceFrameTest, GridFrameShowsSkyGroundFourCarsAndTheHud) {
+    g_weather = 2;
+    const ChaseView view = Render(60);
+    Dump("grid");
+
+    // Sky above the horizon: the far box, beyond every piece of ground.
+    EXPECT_FALSE(IsBlack(ReadPixel(400, 500)));
+    EXPECT_GT(ReadDepth(400, 500), 0.999f);
+    // Ground below it, near.
+    EXPECT_FALSE(IsBlack(ReadPixel(200, 80)));
+    EXPECT_LT(ReadDepth(200, 80), 0.999f);
+
+    // Each car's centre lies in the middle three quarters of the picture
+    // and something is drawn in front of it there: the car's own body.
+    for (int i = 0; i < kCarCount; ++i) {
+        double x, y, depth;
+        Project(view, g_cars[i].body->GetPos(), &x, &y, &depth);
+        EXPECT_GT(x, 100) << "car " << i;
+        EXPECT_LT(x, 700) << "car " << i;
+        EXPECT_GT(y, 75) << "car " << i;
+        EXPECT_LT(y, 525) << "car " << i;
+        EXPECT_LT(ReadDepth(int(x), int(y)), depth) << "car " << i;
+    }
+
+    // The HUD: the dashboard lights the lower right corner over the scene and
+    // the labels stand in the upper corners.
+    bool labelLeft = false, labelRight = false;
+    for (int x = 0; x < 120 && !labelLeft; ++x)
+        for (int y = 565; y < 580; ++y) labelLeft = labelLeft || ReadPixel(x, y).r > 200;
+    for (int x = 590; x < 700 && !labelRight; ++x)
+        for (int y = 575; y < 590; ++y) labelRight = labelRight || ReadPixel(x, y).r > 200;
+    EXPECT_TRUE(labelLeft);
+    EXPECT_TRUE(labelRight);
+    EXPECT_FALSE(IsBlack(ReadPixel(710, 100)));
+}
+
+TEST_F(RaceFrameTest, WetFrameDrawsRainAroundThePlayersCar) {
+    g_weather = 1;
+    // The first frame with a step renews every drop (they start at life 0).
+    auto alive = [] {
+        int n = 0;
+        for (const RainDrop& d : g_rainDrops) n += d.life > 0 && d.life <= 1;
+        return n;
+    };
+    Render(60);
+    for (int i = 0; i < 100 && alive() == 0; ++i) RenderFrame();
+    Dump("wet");
+    EXPECT_EQ(alive(), kRainDropCount);
+    EXPECT_FALSE(IsBlack(ReadPixel(400, 500)));
+}
+
+}  // namespace
