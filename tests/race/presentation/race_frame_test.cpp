@@ -61,11 +61,14 @@ protected:
         testsupport::ReleaseSprites();
     }
     // Renders frames of the countdown's plain view (2 s: past the fade-in,
-    // before the numbers; the cars are held) while the camera swings in, and
-    // returns the last one's view of car 0.
+    // before the numbers; the cars are held), each from the camera's start
+    // direction at its settled height, and returns the last one's view of
+    // car 0.
     static ChaseView Render(int frames) {
         for (int i = 0; i < frames; ++i) {
             g_overlayTimer = 2.0f;
+            ResetChaseCamera();
+            g_cameraHeight = g_cars[0].body->GetPos().y + 5;
             RenderFrame();
         }
         return ChaseCameraView(g_cameraMode, g_cars[0].body->GetPos());
@@ -111,15 +114,19 @@ bool IsBlack(Pixel p) { return p.r + p.g + p.b < 15; }
 
 TEST_F(RaceFrameTest, GridFrameShowsSkyGroundFourCarsAndTheHud) {
     g_weather = 2;
-    const ChaseView view = Render(60);
+    const ChaseView view = Render(3);
     Dump("grid");
 
-    // Sky above the horizon: the far box, beyond every piece of ground.
-    EXPECT_FALSE(IsBlack(ReadPixel(400, 500)));
-    EXPECT_GT(ReadDepth(400, 500), 0.999f);
-    // Ground below it, near.
-    EXPECT_FALSE(IsBlack(ReadPixel(200, 80)));
-    EXPECT_LT(ReadDepth(200, 80), 0.999f);
+    // Sky above the horizon: most of a band high in the picture is the far
+    // box, beyond every piece of ground (hills and trees may stand in it).
+    // Ground below: all of a band low in the picture, left of the dashboard.
+    int sky = 0, ground = 0, samples = 0;
+    for (int x = 10; x < 590; x += 20, ++samples) {
+        sky += ReadDepth(x, 480) > 0.999f && !IsBlack(ReadPixel(x, 480));
+        ground += ReadDepth(x, 60) < 0.999f && !IsBlack(ReadPixel(x, 60));
+    }
+    EXPECT_GT(sky, samples / 2);
+    EXPECT_EQ(ground, samples);
 
     // Each car's centre lies in the middle three quarters of the picture
     // and something is drawn in front of it there: the car's own body.
@@ -153,7 +160,7 @@ TEST_F(RaceFrameTest, WetFrameDrawsRainAroundThePlayersCar) {
         for (const RainDrop& d : g_rainDrops) n += d.life > 0 && d.life <= 1;
         return n;
     };
-    Render(60);
+    Render(3);
     for (int i = 0; i < 100 && alive() == 0; ++i) RenderFrame();
     Dump("wet");
     EXPECT_EQ(alive(), kRainDropCount);
