@@ -2,6 +2,7 @@
 // OpenAL buffers; every failure throws its message after releasing the stream.
 #include "audio/ogg_stream.h"
 
+#include "audio/file_checks.h"
 #include "platform/file_bytes.h"
 
 #include <AL/al.h>
@@ -75,6 +76,9 @@ void OggStream::Open(const std::string& fileName) {
     memoryFile.bytes = fileBytes.data();
     memoryFile.byteCount = fileBytes.size();
     memoryFile.readPosition = 0;
+    // libvorbis dies of a division by zero on some setup headers it accepts.
+    std::string why;
+    if (!CheckVorbisHeaders(fileBytes.data(), fileBytes.size(), &why)) Fail("Can't play Ogg file: " + why);
 
     callbacks = {VorbisRead, VorbisSeek, VorbisClose, VorbisTell};
     // A failed open clears the decoder itself.

@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 struct OggVorbis_File;
 struct vorbis_comment;
@@ -99,6 +100,7 @@ private:
     bool LoadWav(const std::string& fileName);
     bool LoadOgg(const std::string& fileName, bool streamed);
     bool FillBuffer(unsigned int buffer, int count, int* uploaded);
+    bool DecodeWhole(std::vector<char>* pcm);
     int DecodeNext(unsigned int buffer);
     bool PrimeStream();
 };

@@ -1,5 +1,6 @@
 // Music objects: a WAV or Ogg Vorbis file on one source, decoded whole into a
 // shared cached buffer or streamed through two queued buffers.
+#include "audio/file_checks.h"
 #include "audio/snd_public.h"
 #include "audio/snd_local.h"
 
@@ -7,11 +8,19 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// The most decoded bytes a file played whole may give: about 12 minutes of
+// 44.1 kHz stereo. The length a file declares is not trusted: a few bytes can
+// declare any length, so the buffer grows only as decoded samples arrive.
+constexpr size_t kMaxWholeFileBytes = size_t(128) << 20;
+// Bytes decoded per step of a whole-file decode.
+constexpr int kWholeFileStepBytes = 65536;
 
 long OggRead(void* decoder, char* out, int bytes) {
     int section = 0;
@@ -114,10 +123,20 @@ bool Sound::LoadOgg(const std::string& fileName, bool streamedFlag) {
     file.open(fileName, std::ios::in | std::ios::binary);
     if (!file.is_open()) return false;
 
+    // libvorbis dies of a division by zero on some setup headers it accepts.
+    std::string why;
+    if (!CheckVorbisHeaders(file, &why)) {
+        std::fprintf(stderr, "Can't play \"%s\": %s\n", fileName.c_str(), why.c_str());
+        file.close();
+        return false;
+    }
     decoder = new OggVorbis_File{};
     const ov_callbacks callbacks = {SoundStreamRead, SoundStreamSeek, SoundStreamClose, SoundStreamTell};
     if (ov_open_callbacks(&file, decoder, nullptr, 0, callbacks) < 0) {
-        delete decoder;  // a failed open leaves nothing to clear
+        // A failed open leaves nothing to clear. (libvorbisfile 1.3.7 itself
+        // leaks 8 bytes when the open fails on a file with a second
+        // beginning-of-stream page: a fault of the library, left to it.)
+        delete decoder;
         decoder = nullptr;
         file.close();
         return false;
@@ -142,22 +161,24 @@ bool Sound::LoadOgg(const std::string& fileName, bool streamedFlag) {
             alSourcei(sourceId, AL_BUFFER, static_cast<ALint>(cached->bufferId));
             return CheckAlError();
         }
-        const ogg_int64_t samples = ov_pcm_total(decoder, -1);
-        const ogg_int64_t bytes = samples * info->channels * 2;
-        if (samples <= 0 || bytes > INT_MAX) return false;
+        std::vector<char> pcm;
+        if (!DecodeWhole(&pcm)) {
+            std::fprintf(stderr, "Can't play \"%s\": it decodes to more than %zu MiB\n", fileName.c_str(),
+                         kMaxWholeFileBytes >> 20);
+            return false;
+        }
+        if (pcm.empty()) return false;
 
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (!CheckAlError()) return false;
-        entry.bufferId = buffer;
-        g_soundBufferCache[buffer] = entry;
-        int uploaded = 0;
-        FillBuffer(buffer, static_cast<int>(bytes), &uploaded);
-        if (uploaded <= 0 || !CheckAlError()) {
-            g_soundBufferCache.erase(buffer);
+        alBufferData(buffer, entry.alFormat, pcm.data(), static_cast<ALsizei>(pcm.size()), entry.frequency);
+        if (!CheckAlError()) {
             alDeleteBuffers(1, &buffer);
             return false;
         }
+        entry.bufferId = buffer;
+        g_soundBufferCache[buffer] = entry;
         alSourcei(sourceId, AL_BUFFER, static_cast<ALint>(buffer));
         return CheckAlError();
     }
@@ -174,6 +195,26 @@ bool Sound::LoadOgg(const std::string& fileName, bool streamedFlag) {
         g_soundBufferCache[buffer] = entry;
     }
     return PrimeStream();
+}
+
+// Decodes the whole file into pcm, growing it as samples arrive; false (pcm
+// emptied) when it gives more than kMaxWholeFileBytes.
+bool Sound::DecodeWhole(std::vector<char>* pcm) {
+    pcm->clear();
+    for (;;) {
+        const size_t had = pcm->size();
+        // One byte past the bound tells a file that goes on beyond it.
+        const size_t step = std::min<size_t>(kWholeFileStepBytes, kMaxWholeFileBytes + 1 - had);
+        pcm->resize(had + step);
+        bool full = false;
+        const int got = ReadPcm(OggRead, decoder, pcm->data() + had, static_cast<int>(step), &full);
+        pcm->resize(had + static_cast<size_t>(got));
+        if (!full) return true;  // the end of the data
+        if (pcm->size() > kMaxWholeFileBytes) {
+            std::vector<char>().swap(*pcm);
+            return false;
+        }
+    }
 }
 
 bool Sound::FillBuffer(unsigned int buffer, int count, int* uploaded) {

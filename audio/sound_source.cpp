@@ -1,5 +1,6 @@
 // Sound effects: one WAV file in one buffer played by one source; also the
 // WAV loading and source distances that the music objects' WAV files share.
+#include "audio/file_checks.h"
 #include "audio/snd_public.h"
 #include "audio/snd_local.h"
 
@@ -24,6 +25,12 @@ void* LoadWavSamples(const char* fileName, int* format, int* size, int* frequenc
     *format = 0;
     *size = 0;
     *frequency = 0;
+    // The loader allocates what the chunk headers declare; a file must hold it.
+    std::string why;
+    if (!CheckWavChunks(fileName, &why)) {
+        std::fprintf(stderr, "Can't load sound file \"%s\": %s\n", fileName, why.c_str());
+        return nullptr;
+    }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     alutLoadWAVFile(reinterpret_cast<ALbyte*>(&name[0]), format, &data, size, frequency, &fileLoops);

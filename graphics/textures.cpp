@@ -280,6 +280,12 @@ bool LoadUncompressedTga(TgaImage* image, FILE* file) {
 
 bool LoadRleTga(TgaImage* image, FILE* file) {
     const char* failure = ReadTgaInfo(image, file);
+    // A packet of a count byte and one pixel gives at most 128 pixels: a file
+    // too short to give them all is refused before they are allocated.
+    const uint64_t count = failure ? 0 : PixelCount(*image);
+    if (count <= kMaxTgaPixels && count > RemainingBytes(file) / (1 + image->bitsPerPixel / 8) * 128) {
+        failure = kNoImageDataText;
+    }
     if (!failure) failure = AllocatePixels(image);
     if (failure) {
         TgaBox(failure);

@@ -219,6 +219,12 @@ TEST(TgaReader, RunLengthHeadersZero127And128And255) {
     ExpectTgaPixel(r.image, 129, 200);
     for (int i = 130; i < 258; ++i) ExpectTgaPixel(r.image, i, 201);
     delete[] r.image.pixels;
+    // The most pixels a file's length allows: two full runs in 8 bytes.
+    TgaResult full = ReadTga(RleFile(256, 1, 24, {{255, 0}, {255, 1}}));
+    ASSERT_TRUE(full.ok);
+    ExpectTgaPixel(full.image, 127, 0);
+    ExpectTgaPixel(full.image, 255, 1);
+    delete[] full.image.pixels;
 }
 
 TEST(TgaReader, EachFailureShowsItsTextAndCaption) {
@@ -255,6 +261,12 @@ TEST(TgaReader, EachFailureShowsItsTextAndCaption) {
         {"absurd run-length size", TgaHeader(10, 65535, 40000, 24), "Could not allocate memory for image",
          "ERROR"},
         {"pixels missing", shortPixels, "Could not read image data", "ERROR"},
+        // A packet of 1 + 4 bytes gives at most 128 pixels: 18 bytes cannot
+        // give 8192 x 8192, and two packets cannot give 257 pixels.
+        {"run-length pixels the file cannot give", TgaHeader(10, 8192, 8192, 32), "Could not read image data",
+         "ERROR"},
+        {"one pixel more than two runs give", RleFile(257, 1, 24, {{255, 0}, {255, 1}}), "Could not read image data",
+         "ERROR"},
         {"chunk header missing", RleFile(2, 1, 24, {{0, 0}}), "Could not read RLE header", "ERROR"},
         {"run pixel missing", noRunPixel, "Could not read from file", "ERROR"},
         {"raw pixel missing", noRawPixel, "Could not read image data", "ERROR"},

@@ -1,0 +1,294 @@
+// Sound files whose contents set off faults in the libraries that read them
+// are refused before those libraries see them: nothing dies, nothing large is
+// allocated. Built with AddressSanitizer, which here fails the test on any
+// single allocation above 64 MiB (a header that talks a loader into one).
+#include "audio_fixtures.h"
+
+#include "audio/file_checks.h"
+#include "audio/ogg_stream.h"
+#include "audio/snd_public.h"
+
+#include <AL/al.h>
+#include <ogg/ogg.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=64:allocator_may_return_null=0"; }
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const std::string kData = AUDIO_TEST_DATA;
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void Put32(Bytes& b, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+}
+
+// A RIFF chunk: its id, the length its header declares and the bytes it holds.
+Bytes Chunk(const char* id, uint32_t declared, const Bytes& body) {
+    Bytes b(id, id + 4);
+    Put32(b, declared);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// 16-bit mono PCM at 8000 Hz.
+const Bytes kFmtBody = {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0};
+
+Bytes Wav(const std::vector<Bytes>& chunks) {
+    Bytes b = {'R', 'I', 'F', 'F'};
+    Put32(b, 0);
+    b.insert(b.end(), {'W', 'A', 'V', 'E'});
+    for (const Bytes& c : chunks) b.insert(b.end(), c.begin(), c.end());
+    return b;
+}
+
+class BadSoundFiles : public AudioTest {
+protected:
+    std::string Write(const std::string& name, const Bytes& bytes) {
+        const std::string path = Path(name);
+        WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+};
+
+TEST_F(BadSoundFiles, WavChunksMustFitTheFileAsTheLoaderWalksThem) {
+    const Bytes data8 = Chunk("data", 8, Bytes(8, 0x11));
+    const struct {
+        const char* what;
+        Bytes file;
+        bool accepted;
+    } cases[] = {
+        {"fmt and data", Wav({Chunk("fmt ", 16, kFmtBody), data8}), true},
+        {"an odd chunk and its pad byte", Wav({Chunk("junk", 3, {1, 2, 3, 0}), Chunk("fmt ", 16, kFmtBody), data8}),
+         true},
+        {"data to the last byte", Wav({Chunk("fmt ", 16, kFmtBody), Chunk("data", 8, Bytes(8, 0))}), true},
+        // The three files that made the loader allocate 2 to 4 GiB.
+        {"data declaring 2 GiB", Wav({Chunk("fmt ", 16, kFmtBody), Chunk("data", 0x81065601, Bytes(12, 0))}), false},
+        {"fmt declaring 4 GiB", Wav({Chunk("fmt ", 0xFFFFFF10, Bytes(85, 0))}), false},
+        {"unknown chunk declaring 2 GiB", Wav({Chunk("EfmV", 0xAC440000, Bytes(8, 0))}), false},
+        {"data one byte longer than the file", Wav({Chunk("fmt ", 16, kFmtBody), Chunk("data", 9, Bytes(8, 0))}),
+         false},
+        // Read without its pad byte, the chunk after it would declare 2 GiB.
+        {"an odd chunk whose pad byte is missing",
+         Wav({Chunk("junk", 3, {1, 2, 3}), Chunk("fmt ", 16, kFmtBody), data8}), false},
+        {"no data chunk", Wav({Chunk("fmt ", 16, kFmtBody)}), false},
+        {"not WAVE", [&] { Bytes b = Wav({Chunk("fmt ", 16, kFmtBody), data8}); b[8] = 'X'; return b; }(), false},
+        {"not RIFF", [&] { Bytes b = Wav({Chunk("fmt ", 16, kFmtBody), data8}); b[0] = 'X'; return b; }(), false},
+        {"eleven bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(CheckWavChunks(c.file.data(), c.file.size(), &why), c.accepted);
+        EXPECT_EQ(why.empty(), c.accepted) << why;
+        // The game's effects and music agree: what is accepted plays. (Each
+        // file has a name of its own: music buffers are cached by name.)
+        const std::string path = Write(std::to_string(index++) + ".wav", c.file);
+        EXPECT_EQ(CheckWavChunks(path.c_str(), nullptr), c.accepted);
+        SoundSource effect{};
+        effect.LoadWav(path.c_str(), false);
+        EXPECT_EQ(effect.sourceId != 0, c.accepted);
+        effect.Release();
+        Sound music;
+        EXPECT_EQ(music.Open(path, false, false), c.accepted);
+        music.Release();
+    }
+    std::string why;
+    const Bytes twoGib = Wav({Chunk("fmt ", 16, kFmtBody), Chunk("data", 0x81065601, Bytes(12, 0))});
+    CheckWavChunks(twoGib.data(), twoGib.size(), &why);
+    EXPECT_EQ(why, "its \"data\" chunk declares 2164676097 bytes where 12 remain");
+}
+
+TEST_F(BadSoundFiles, OggFilesThatCrashOrExhaustTheDecoderAreRefusedWholeAndStreamed) {
+    const struct {
+        const char* file;
+        const char* refusal;  // the header check's reason; empty when the headers pass
+    } cases[] = {
+        // A byte of the setup header changed: codebook 35 no longer makes a
+        // complete code, and the decoder would divide by zero.
+        {"ogg-setup-divides-by-zero.ogg", "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
+                                          "a complete code"},
+        {"ogg-second-stream-start.ogg", "its Vorbis setup header's codebook 1 has codeword lengths that do not make a "
+                                        "complete code"},
+        {"ogg-sample-count-overflows.ogg", "its Vorbis setup header's codebook 1 has codeword lengths that do not "
+                                           "make a complete code"},
+        // Header pages only, declaring 536,870,911 samples, and a count whose
+        // byte size overflows to just under the old size check.
+        {"ogg-sample-count-2gib.ogg", ""},
+        {"ogg-sample-count-2gib-by-overflow.ogg", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = kData + "/" + c.file;
+        const Bytes bytes = ReadFile(path);
+        ASSERT_FALSE(bytes.empty());
+        std::string why;
+        EXPECT_EQ(CheckVorbisHeaders(bytes.data(), bytes.size(), &why), *c.refusal == '\0');
+        EXPECT_EQ(why, c.refusal);
+        for (bool streamed : {false, true}) {
+            SCOPED_TRACE(streamed ? "streamed" : "whole");
+            Sound music;
+            // Headers that pass give a stream with no audio: it opens and
+            // plays nothing. Whole, no samples is no sound.
+            EXPECT_EQ(music.Open(path, true, streamed), streamed && *c.refusal == '\0');
+            music.Play();
+            music.Update();
+            EXPECT_LE(SourceInt(music.sourceId, AL_BUFFERS_QUEUED), 0);
+            music.Release();
+        }
+        // The stream player that reads a file into memory refuses it too.
+        if (*c.refusal != '\0') {
+            OggStream stream;
+            try {
+                stream.Open(path);
+                ADD_FAILURE() << "opened";
+            } catch (const OggStreamError& e) {
+                EXPECT_EQ(e.what(), "Can't play Ogg file: " + std::string(c.refusal));
+            }
+            EXPECT_FALSE(stream.IsOpen());
+        }
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Sets the granule position of the page at offset and renews its checksum.
+void SetGranule(Bytes& file, size_t offset, int64_t granule) {
+    for (int k = 0; k < 8; ++k) file[offset + 6 + k] = uint8_t(uint64_t(granule) >> (8 * k));
+    ogg_page page;
+    page.header = file.data() + offset;
+    page.header_len = 27 + file[offset + 26];
+    page.body = page.header + page.header_len;
+    page.body_len = 0;
+    for (int s = 0; s < file[offset + 26]; ++s) page.body_len += file[offset + 27 + s];
+    ogg_page_checksum_set(&page);
+}
+
+// Offset of the file's last page.
+size_t LastPage(const Bytes& file) {
+    size_t last = 0;
+    for (size_t at = 0; at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4,
+                                                             "OggS");) {
+        last = at;
+        size_t body = 0;
+        for (int s = 0; s < file[at + 26]; ++s) body += file[at + 27 + s];
+        at += 27 + file[at + 26] + body;
+    }
+    return last;
+}
+
+TEST_F(BadSoundFiles, AWholeFileHoldsTheSamplesItDecodesNotTheCountItDeclares) {
+    ASSERT_TRUE(WriteOgg(Path("tone.ogg"), 22050, 2, 0.5));
+    Sound honest;
+    ASSERT_TRUE(honest.Open(Path("tone.ogg"), false, false));
+    const int realBytes = BufferInt(ALuint(SourceInt(honest.sourceId, AL_BUFFER)), AL_SIZE);
+    EXPECT_EQ(realBytes, 22050 / 2 * 4);
+    honest.Release();
+
+    // Declared counts of 2 GiB of samples, of one whose size overflowed to just
+    // under the old check, and of one whose size overflowed a signed 64-bit
+    // integer: the decoded half second is what is kept.
+    const Bytes file = ReadFile(Path("tone.ogg"));
+    const int64_t declared[] = {536870911, 4611686018964258815, 6989587033996354951};
+    for (int64_t samples : declared) {
+        SCOPED_TRACE(samples);
+        Bytes lying = file;
+        SetGranule(lying, LastPage(lying), samples);
+        const std::string name = "lying" + std::to_string(samples) + ".ogg";
+        WriteBytes(Path(name), std::string(lying.begin(), lying.end()));
+        Sound music;
+        ASSERT_TRUE(music.Open(Path(name), false, false));
+        // At most the last block more: the declared end no longer trims it.
+        const int bytes = BufferInt(ALuint(SourceInt(music.sourceId, AL_BUFFER)), AL_SIZE);
+        EXPECT_GE(bytes, realBytes);
+        EXPECT_LE(bytes, realBytes + 2048 * 4);
+        music.Release();
+    }
+}
+
+// ---- The setup header check over small setup headers written here ---------
+
+// A setup header of one codebook (the given codeword lengths, dimension,
+// no value lookup), one floor of type 1 without partitions and one residue of
+// type 2 classified by that codebook.
+Bytes SetupHeader(const std::vector<int>& lengths, int dimension) {
+    oggpack_buffer b;
+    oggpack_writeinit(&b);
+    for (unsigned char c : {'\5', 'v', 'o', 'r', 'b', 'i', 's'}) oggpack_write(&b, c, 8);
+    oggpack_write(&b, 0, 8);  // one codebook
+    oggpack_write(&b, 0x564342, 24);
+    oggpack_write(&b, unsigned(dimension), 16);
+    oggpack_write(&b, lengths.size(), 24);
+    oggpack_write(&b, 0, 1);  // not ordered
+    oggpack_write(&b, 1, 1);  // sparse: a used flag per entry
+    for (int length : lengths) {
+        oggpack_write(&b, length > 0, 1);
+        if (length > 0) oggpack_write(&b, unsigned(length - 1), 5);
+    }
+    oggpack_write(&b, 0, 4);   // no lookup
+    oggpack_write(&b, 0, 6);   // one time-domain transform
+    oggpack_write(&b, 0, 16);  // of type 0
+    oggpack_write(&b, 0, 6);   // one floor
+    oggpack_write(&b, 1, 16);  // of type 1
+    oggpack_write(&b, 0, 5);   // no partitions
+    oggpack_write(&b, 0, 2);   // multiplier 1
+    oggpack_write(&b, 7, 4);   // range bits
+    oggpack_write(&b, 0, 6);   // one residue
+    oggpack_write(&b, 2, 16);  // of type 2
+    oggpack_write(&b, 0, 24);  // begin
+    oggpack_write(&b, 64, 24);  // end
+    oggpack_write(&b, 15, 24);  // partition size 16
+    oggpack_write(&b, 0, 6);    // one classification
+    oggpack_write(&b, 0, 8);    // classified by codebook 0
+    oggpack_write(&b, 0, 3);    // no cascade books
+    oggpack_write(&b, 0, 1);
+    Bytes packet(oggpack_get_buffer(&b), oggpack_get_buffer(&b) + oggpack_bytes(&b));
+    oggpack_writeclear(&b);
+    return packet;
+}
+
+TEST(VorbisSetupCheck, CodebooksMustMakeACompleteCodeAndResidueBooksHaveADimension) {
+    const std::string incomplete = "its Vorbis setup header's codebook 0 has codeword lengths that do not make a "
+                                   "complete code";
+    const struct {
+        const char* what;
+        std::vector<int> lengths;  // 0: an unused entry
+        int dimension;
+        std::string refusal;
+    } cases[] = {
+        {"two one-bit codewords", {1, 1}, 2, ""},
+        {"1, 2, 2", {1, 2, 2}, 1, ""},
+        {"four two-bit codewords and unused entries", {2, 0, 2, 2, 0, 2}, 1, ""},
+        {"one entry of one bit", {1}, 1, ""},
+        {"one entry of two bits", {2}, 1, incomplete},
+        {"1, 2: the tree is not filled", {1, 2}, 1, incomplete},
+        {"1, 1, 2: the tree overflows", {1, 1, 2}, 1, incomplete},
+        {"a residue classified by a book of dimension 0", {1, 1}, 0,
+         "its Vorbis setup header's residue 0 uses codebook 0, whose dimension is 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes packet = SetupHeader(c.lengths, c.dimension);
+        std::string why;
+        EXPECT_EQ(CheckVorbisSetupPacket(packet.data(), packet.size(), &why), c.refusal.empty());
+        EXPECT_EQ(why, c.refusal);
+        // Cut anywhere before its residue ends, it cannot be read.
+        for (size_t n = 0; c.refusal.empty() && n + 1 < packet.size(); ++n) {
+            why.clear();
+            EXPECT_FALSE(CheckVorbisSetupPacket(packet.data(), n, &why)) << n;
+        }
+    }
+}
+
+}  // namespace
