@@ -124,7 +124,7 @@ ChaseView FollowCar(int car) {
 void UpdateChaseCamera(int car) {
     if (car < -1 || car >= kCarCount || !g_cars[0].body) return;  // no race loaded
     if (car == -1) {
-        // Straight down from 150 above car 0.
+        // Straight down on car 0 from height 150.
         const neV3 p = g_cars[0].body->GetPos();
         glLoadIdentity();
         glTranslatef(0, 7.0f, -150.0f);

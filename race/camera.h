@@ -47,7 +47,7 @@ float EnginePitch(float rpm);
 // Per frame, after the race step: smooths the camera behind car 0..3 and sets
 // it (gluLookAt), places the listener (at g_viewerPos, with car 0's
 // velocity), sets the player's engine pitch and moves the car sounds to their
-// cars. car -1: a view straight down from 150 above car 0, nothing else.
+// cars. car -1: a view straight down on car 0 from height 150, nothing else.
 void UpdateChaseCamera(int car);
 // UpdateChaseCamera for car 0..3 without the OpenGL call: returns the view.
 ChaseView FollowCar(int car);
