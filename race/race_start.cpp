@@ -138,7 +138,7 @@ bool LoadRace(int track) {
     return true;
 }
 
-void CreateRaceWorld() {
+neWorld* CreateRaceSimulator() {
     neWorldLimits limits;
     limits.rigidBodiesCount = 16;
     limits.animatedBodiesCount = 1;
@@ -148,10 +148,16 @@ void CreateRaceWorld() {
     limits.geometriesCount = 25;
     limits.terrainNodesInitialCount = 400;
     const neV3 gravity = neMakeV3(0, -8.0f, 0);
-    g_simulator = neWorld::CreateWorld(&limits, nullptr, &gravity);
-    // The model drawing's draw list is cleared here once it exists.
-    for (int m = 0; m < 5; ++m) g_simulator->SetMaterial(m, 0.2f, 0.2f);
+    neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+    if (world)
+        for (int m = 0; m < 5; ++m) world->SetMaterial(m, 0.2f, 0.2f);
+    return world;
+}
 
+void CreateRaceWorld() {
+    g_simulator = CreateRaceSimulator();
+    for (int& entry : g_drawList) entry = 0;
+    g_drawListCount = 0;
     neV3 p = GridStartPosition(g_raceTrack);
     int types[kCarCount];
     for (int i = 0; i < kCarCount; ++i) {

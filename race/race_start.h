@@ -37,6 +37,9 @@ extern bool g_newCarOpened;         // this race's award opened a car
 // first. False, after one message box and with nothing changed, when the
 // track number or its files are refused.
 bool LoadRace(int track);
+// A new world with the race's pool sizes, gravity (0, -8, 0) and materials
+// 0..4 at friction and restitution 0.2; null when it cannot be made.
+neWorld* CreateRaceSimulator();
 // Builds g_simulator, its materials, the four car bodies on g_raceTrack's
 // grid and the terrain.
 void CreateRaceWorld();

@@ -41,16 +41,7 @@ BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 // 8,000-triangle height field (63 x 63 cells of 8 units, rolling hills),
 // 0.04 s frames in 4 sub-steps.
 void BM_HeightFieldFrame(benchmark::State& state) {
-    neWorldLimits limits;
-    limits.rigidBodiesCount = 16;
-    limits.animatedBodiesCount = 1;
-    limits.rigidParticleCount = 0;
-    limits.overlapPairsCount = 136;
-    limits.geometriesCount = 25;
-    limits.terrainNodesInitialCount = 400;
-    const neV3 gravity = neMakeV3(0, -8, 0);
-    neWorld* world = neWorld::CreateWorld(&limits, nullptr, &gravity);
-    for (int m = 0; m < 5; ++m) world->SetMaterial(m, 0.2f, 0.2f);
+    neWorld* world = CreateRaceSimulator();
     physics_test::TerrainMesh field = physics_test::GridMesh(
         63, 8.0f, [](float x, float z) { return 1.5f * std::sin(x * 0.05f) * std::cos(z * 0.04f); });
     field.SetOn(world);

@@ -13,16 +13,8 @@ protected:
     void SetUp() override {
         g_frameStep = 1.0f;
         g_soundOn = false;
-        neWorldLimits limits;
-        limits.rigidBodiesCount = 16;
-        limits.animatedBodiesCount = 1;
-        limits.rigidParticleCount = 0;
-        limits.overlapPairsCount = 136;
-        limits.geometriesCount = 25;
-        const neV3 gravity = neMakeV3(0, -8, 0);
-        world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+        world = CreateRaceSimulator();
         ASSERT_NE(world, nullptr);
-        for (int m = 0; m < 5; ++m) world->SetMaterial(m, 0.2f, 0.2f);
         ground = physics_test::GridMesh(40, 100.0f, [](float, float) { return 0.0f; });
         ground.SetOn(world);
     }

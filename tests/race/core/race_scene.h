@@ -12,11 +12,6 @@
 #include "tests/race/core/race_test_support.h"
 #include "tools/basegen/tracks.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-#include <string>
 
 namespace racescene {
 
@@ -27,11 +22,6 @@ public:
     // Writes track 1 into a fresh folder, loads the race there and lets the
     // cars go. ok() tells whether it worked.
     RaceScene() {
-        char buffer[PATH_MAX];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        char pattern[] = "/tmp/tarnvelo-scene-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        if (chdir(folder_.c_str()) != 0) return;
         g_soundOn = false;
         g_musicOn = false;
         g_frameStep = kFrameStep;
@@ -44,12 +34,7 @@ public:
         g_raceStarting = false;
         return loaded;
     }
-    ~RaceScene() {
-        UnloadRace();
-        if (chdir(previous_.c_str()) != 0) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    ~RaceScene() { UnloadRace(); }
     bool ok() const { return ok_; }
     // One frame: each car's driver, the wheel directions, the world's step.
     void Frame() {
@@ -62,7 +47,7 @@ public:
     RaceScene& operator=(const RaceScene&) = delete;
 
 private:
-    std::string previous_, folder_;
+    testsupport::ScratchFolder folder_;  // the working folder while the scene lives
     racetest::WaypointDriver drivers_[kCarCount];
     bool ok_ = false;
 };

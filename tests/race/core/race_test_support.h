@@ -10,18 +10,16 @@
 #include "race/waypoints.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
+#include "tests/graphics/test_support.h"
 #include "tools/basegen/tracks.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,20 +47,14 @@ struct BoxLog {
 class RaceFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char buffer[PATH_MAX];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        char pattern[] = "/tmp/tarnvelo-race-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        folder_ = std::make_unique<testsupport::ScratchFolder>();
         g_soundOn = false;
         g_musicOn = false;
         g_frameStep = 1.0f;
     }
     void TearDown() override {
         UnloadRace();
-        if (chdir(previous_.c_str()) != 0) std::abort();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        folder_.reset();
     }
     // Writes the generator's files of a track into base/maps/N/.
     static void WriteTrack(int track) { ASSERT_TRUE(basegen::geo::WriteTrack(".", track)); }
@@ -85,8 +77,7 @@ protected:
     }
 
 private:
-    std::string previous_;
-    std::string folder_;
+    std::unique_ptr<testsupport::ScratchFolder> folder_;
 };
 
 // The world's controller of a car's body.

@@ -36,17 +36,8 @@ protected:
         g_lapTime = g_bestLapTime = g_raceTime = RaceTime{};
         g_currentGear = g_previousGear = 0;
         ReleaseKeys();
-        neWorldLimits limits;
-        limits.rigidBodiesCount = 16;
-        limits.animatedBodiesCount = 1;
-        limits.rigidParticleCount = 0;
-        limits.overlapPairsCount = 136;
-        limits.geometriesCount = 25;
-        limits.terrainNodesInitialCount = 400;
-        const neV3 gravity = neMakeV3(0, -8.0f, 0);
-        g_simulator = neWorld::CreateWorld(&limits, nullptr, &gravity);
+        g_simulator = CreateRaceSimulator();
         ASSERT_NE(g_simulator, nullptr);
-        for (int m = 0; m < 5; ++m) g_simulator->SetMaterial(m, 0.2f, 0.2f);
         ground_ = physics_test::GridMesh(20, kField / 20, [](float, float) { return 0.0f; });
         for (Car& car : g_cars) car = Car();
         // One waypoint far off the field: nothing is passed unless a test says so.
