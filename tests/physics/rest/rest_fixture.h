@@ -1,29 +1,19 @@
-// A world for the resting-contact tests: default limits, gravity
-// (0, -10, 0), a sub-step of 0.01 s, unit boxes placed directly and
-// supports written straight into their caches.
+// A world for the resting-contact tests (the contact tests' world: default
+// limits, gravity (0, -8, 0), a sub-step of 0.01 s) with unit boxes placed
+// directly and supports written straight into their caches.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "physics/world/world.h"
+#include "tests/physics/contact/world_fixture.h"
 #include "tests/physics/physics_test_support.h"
 
 namespace rest_test {
 
 using physics_test::V;
 
-struct RestWorld : ::testing::Test {
-    TWorld* world = nullptr;
-
-    void SetUp() override {
-        neWorldLimits limits;
-        neV3 gravity = V(0, -10, 0);
-        world = TWorld::Create(limits, nullptr, &gravity);
-        ASSERT_NE(world, nullptr);
-        world->subStepTime = 0.01f;
-    }
-    void TearDown() override { TWorld::Destroy(world); }
-
+struct RestWorld : contact_test::WorldTest {
     // A unit box of mass 1 at p, unturned and still.
     TRigidBody* Box(const neV3& p) {
         TRigidBody* b = world->CreateRigidBody(0);
