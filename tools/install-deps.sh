@@ -9,7 +9,8 @@ packages=(build-essential cmake pkg-config
           libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xauth xdotool imagemagick)
+               xvfb xauth xdotool imagemagick
+               clang libclang-rt-dev)  # the fuzzing harnesses: clang and libFuzzer
 fi
 
 missing=()

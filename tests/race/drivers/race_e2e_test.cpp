@@ -6,6 +6,7 @@
 #include "race/hud.h"
 #include "race/player.h"
 #include "tests/race/core/race_test_support.h"
+#include "tests/race/drivers/scripted_player.h"
 #include "shell/window_proc.h"
 
 #include <cstdio>
@@ -64,31 +65,6 @@ protected:
     }
 };
 
-// The player's hands: the arrow toward the next waypoint when it lies more
-// than 0.1 rad off the car's direction of travel; the up arrow, except for a
-// waypoint well off to the side: then off the throttle, and on the brake when
-// much too fast, as the computer drivers slow for it. A car left lying still
-// for 2 s (on its roof, say) gets the reset key.
-void ScriptedPlayer() {
-    Car& car = g_cars[0];
-    static float stillSeconds = 0;
-    stillSeconds = VecLength(car.body->GetVelocity()) < 0.3f ? stillSeconds + 0.01f * g_frameStep : 0.0f;
-    if (stillSeconds > 2.0f) {
-        car.ResetIfStuck();  // what the Space key does in a race
-        stillSeconds = 0;
-    }
-    const Waypoint& w = g_waypoints[car.nextWaypoint];
-    const neV3 p = car.body->GetPos(), v = car.body->GetVelocity();
-    const float speed = VecLength(v);
-    const neV3 heading = speed > 2.0f ? v : car.body->GetRotationM3()[0];
-    const float turn = TurnToTarget(heading, p, neMakeV3(w.x, w.y, w.z));
-    const float limit = std::fabs(turn) > 0.5f ? 5.0f : 30.0f;
-    g_keys[PLAT_VK_UP] = speed < limit;
-    g_keys[PLAT_VK_DOWN] = speed > limit + 2.0f;
-    g_keys[PLAT_VK_LEFT] = turn > 0.1f;
-    g_keys[PLAT_VK_RIGHT] = turn < -0.1f;
-}
-
 class EveryTrack : public WholeRace, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryTrack, TheComputerCarsDriveFourLapsWithoutAReset) {
@@ -120,7 +96,7 @@ TEST_P(ScriptedPlayerTrack, APlayerSteeringForTheWaypointsFinishesTheRace) {
     StartRace(track);
     RaceLog log;
     const int limit = int(600 * 100 / kFrameStep);
-    while (log.frames < limit && !g_raceFinished) Frame(log, ScriptedPlayer);
+    while (log.frames < limit && !g_raceFinished) Frame(log, racetest::ScriptedPlayer);
     ASSERT_TRUE(g_raceFinished) << "laps " << g_cars[0].laps << " progress " << g_cars[0].progress;
     EXPECT_EQ(g_cars[0].laps, 4);
     const float best = LapClockValue(g_bestLapTime);
