@@ -212,9 +212,6 @@ public:
     neV3 GetControllerTorque();
 };
 
-class neAnimatedBody {};
-class neConstraint {};
-class neConstraintController {};
 
 // Responses by the two bodies' collision IDs (0..63): 1 the impulse
 // response, 2 the contact callback, 3 both, 0 ignore. ID -1 stands for the
@@ -331,6 +328,148 @@ public:
     void Active(bool on, neAnimatedBody* hint);
 };
 
+// A body that the caller places: it has no mass and is not integrated; other
+// bodies collide with it as with an immovable object, and it pushes them
+// aside when it is moved into them.
+class neAnimatedBody {
+public:
+    neV3 GetPos();
+    // Moves the body; its bounding box follows at once.
+    void SetPos(const neV3& position);
+    neM3 GetRotationM3();
+    // The rotation as a unit quaternion with w >= 0.
+    neQuaternion GetRotationQ();
+    // Turns the body; its bounding box follows at the next sub-step.
+    void SetRotation(const neM3& rotation);
+    void SetRotation(const neQuaternion& rotation);
+    // Rotation and position.
+    neTransform GetTransform();
+    // Row of the response table, 0..63 (-1: none); other values are refused.
+    void SetCollisionID(int32_t id);
+    int32_t GetCollisionID();
+    void SetUserData(uintptr_t userData);
+    uintptr_t GetUserData();
+    int32_t GetGeometryCount();
+    // A new geometry (a unit box) from the world's pool; null when it is empty.
+    neGeometry* AddGeometry();
+    // False when the geometry is not the body's; else it goes back to the pool.
+    bool RemoveGeometry(neGeometry* geometry);
+    void BeginIterateGeometry();
+    // The next geometry, null at the end.
+    neGeometry* GetNextGeometry();
+    // Recomputes the bounding box; call after changing geometries or sensors.
+    void UpdateBoundingInfo();
+    // The geometry becomes a new rigid body of its own (null when it cannot).
+    neRigidBody* BreakGeometry(neGeometry* geometry);
+    // A new sensor from the world's pool; null when it is empty.
+    neSensor* AddSensor();
+    // False when the sensor is not the body's; else it goes back to the pool.
+    bool DetachSensor(neSensor* sensor);
+    void BeginIterateSensor();
+    // The next sensor, null at the end.
+    neSensor* GetNextSensor();
+    // Whether the body collides with the bodies joined to it.
+    void SetCollideConnected(bool on);
+    bool GetCollideConnected();
+    // Moves the body into (or out of) the simulation; the neighbour hints
+    // where the broad phase places it.
+    void Active(bool on, neRigidBody* hint = nullptr);
+    void Active(bool on, neAnimatedBody* hint);
+    // In the world's active list.
+    bool IsActive();
+};
+
+// A controller of a joint: its callback (which receives the controller as
+// an neBodyController, the same record) runs on a fixed cadence, and the
+// forces and torques it holds act on body A and on a rigid body B in every
+// sub-step. The torque on A is set through neBodyController::SetControllerTorque.
+class neConstraintController {
+public:
+    neV3 GetControllerForce();
+    void SetControllerForce(const neV3& force);
+    neV3 GetControllerTorque();
+    neV3 GetControllerForceBodyB();
+    void SetControllerForceBodyB(const neV3& force);
+    neV3 GetControllerTorqueBodyB();
+    // The force on body B applied at a world point: when B is a rigid body
+    // the torque on B becomes (point - B's position) x force.
+    void SetControllerForceWithTorqueBodyB(const neV3& force, const neV3& point);
+};
+
+// A joint between rigid body A and body B (rigid, animated, or none: the
+// world), placed by a frame on each body. A ball joint holds the frames'
+// origins together; a hinge holds two points along the frames' Y axes,
+// jointLength apart, so that the bodies turn only about that axis. The
+// frames, type and length take effect at the first Enable.
+class neConstraint {
+public:
+    enum : int32_t {
+        BALL = 0,   // one anchor point, free to turn about it
+        HINGE = 2,  // two anchor points along the frames' Y axes
+    };
+    // BALL or HINGE; other values change nothing.
+    void SetType(int32_t type);
+    int32_t GetType();
+    neRigidBody* GetRigidBodyA();
+    // Body B when it is a rigid (animated) body, else null.
+    neRigidBody* GetRigidBodyB();
+    neAnimatedBody* GetAnimatedBodyB();
+    // The joint frame in A's frame; in B's frame, or in the world without body B.
+    void SetFrameA(const neTransform& frame);
+    void SetFrameB(const neTransform& frame);
+    // Both frames from one world frame, at the bodies' current poses.
+    void SetWorldFrame(const neTransform& frame);
+    neTransform GetWorldFrameA();
+    neTransform GetWorldFrameB();
+    // The distance between a hinge's two anchor points (1 by default).
+    void SetJointLength(float length);
+    float GetJointLength();
+    // The first enable places the joint and its bodies in a constraint set;
+    // when the world has no free set the joint stays disabled (reported).
+    void Enable(bool on);
+    bool IsEnabled();
+    // Torque per unit of relative angular velocity against the bodies' turning.
+    void SetDamping(float damping);
+    float GetDamping();
+    // The time step asked of the solver; 0.001 while none is set.
+    void SetTimeStep(float seconds);
+    float GetTimeStep();
+    // Solver iterations for the joint's group (-1: the solver's default).
+    void SetIterationCount(int32_t count);
+    int32_t GetIterationCount();
+    // The angle limit (radians): a hinge turns within lower..upper, read on
+    // (-pi, pi] unless lower is above 0 (then on [0, 2pi)); a ball joint swings
+    // within lower..upper.
+    void EnableLimit(bool on);
+    bool IsLimitEnabled();
+    void SetLowerLimit(float radians);
+    float GetLowerLimit();
+    void SetUpperLimit(float radians);
+    float GetUpperLimit();
+    // A ball joint's twist about its X axis stays within -lower..lower.
+    void EnableTwistLimit(bool on);
+    bool IsTwistLimitEnabled();
+    void SetTwistLowerLimit(float radians);
+    float GetTwistLowerLimit();
+    // Kept for the caller; no step reads it.
+    void SetTwistUpperLimit(float radians);
+    float GetTwistUpperLimit();
+    // A hinge motor drives A's turning relative to B about the hinge axis
+    // towards the target speed (rad/s) with at most the given torque.
+    void EnableMotor(bool on);
+    bool IsMotorEnabled();
+    void SetMotor(int32_t mode, float targetSpeed, float maxTorque);
+    void GetMotor(int32_t& mode, float& targetSpeed, float& maxTorque);
+    // A controller whose callback runs every period + 1 sub-steps; null for a
+    // null callback or when the controller pool is empty.
+    neConstraintController* AddController(neControllerCallback* callback, int32_t period);
+    // False when the controller is not the joint's; else it goes back to the pool.
+    bool DetachController(neConstraintController* controller);
+    void BeginIterateController();
+    // The next controller, null at the end.
+    neConstraintController* GetNextController();
+};
+
 // The physics world: owns every body, geometry, sensor, controller and
 // joint in pools sized at its creation.
 class neWorld {
@@ -361,6 +500,10 @@ public:
     // A joint between two bodies; null when a body is null or the joint pool is empty.
     neConstraint* CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB);
     neConstraint* CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB);
+    // A joint between a body and the world (body B none).
+    neConstraint* CreateJoint(neRigidBody* bodyA);
+    // Unlinks the joint from its bodies and its set and frees it with its
+    // controllers; a joint that is not in use is only reported.
     void FreeJoint(neConstraint* joint);
     // Returns the previous callback.
     neContactCallback SetCollisionCallback(neContactCallback callback);

@@ -161,13 +161,8 @@ void TBodyBase::ReleaseAll() {
 
     while (jointHead) {
         TConstraint* joint = jointHead->joint;
-        UnlinkJointNode(joint->bodyA, &joint->linkA);
-        UnlinkJointNode(joint->bodyB, &joint->linkB);
+        joint->Release();
         if (jointHead && jointHead->joint == joint) UnlinkJointNode(this, jointHead);  // a stray node
-        if (constraintSet) constraintSet->RemoveJoint(joint);
-        world->controllers.GiveChain(joint->controllerList);
-        joint->controllerList = nullptr;
-        world->joints.Give(joint);
     }
 }
 

@@ -126,6 +126,18 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     if (ra && ra->IsConstraintNeighbour(b)) return;
     if (rb && rb->IsConstraintNeighbour(a)) return;
 
+    // A body the caller moved into a rigid body has no velocity for an
+    // impulse to come from: it pushes the rigid body out of the overlap and
+    // wakes it, and is not pushed back.
+    TAnimatedBody* pusherA = AsAnimated(a);
+    TAnimatedBody* pusherB = AsAnimated(b);
+    if ((pusherA && pusherA->moved) || (pusherB && pusherB->moved)) {
+        SeparatePenetration(world, rec);
+        if (ra) ra->WakeUp();
+        if (rb) rb->WakeUp();
+        return;
+    }
+
     if (ra && rb && rb->particle) {
         // A particle is not bounced as a body: it is moved out of the contact.
         rec.PrepareForSolver(0, 0);

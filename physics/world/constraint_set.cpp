@@ -2,6 +2,7 @@
 // averaged impulses, and the set sleeps, wakes and is released as one.
 #include "physics/world/constraint_set.h"
 
+#include "physics/world/joint.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/world.h"
 
@@ -12,10 +13,6 @@ template <class F>
 void ForEachRigid(TConstraintSet& set, F f) {
     for (TBodyNode* node = set.firstBody; node; node = node->next)
         if (node->owner && node->owner->kind == BodyRigid) f(static_cast<TRigidBody*>(node->owner));
-}
-
-void QueueStackOf(TBodyBase* body) {
-    if (body && body->kind == BodyRigid) static_cast<TRigidBody*>(body)->QueueStack();
 }
 
 }  // namespace
@@ -33,14 +30,40 @@ void TConstraintSet::AppendBody(TBodyBase* body) {
     body->constraintSet = this;
 }
 
+void TConstraintSet::AppendJoint(TConstraint* joint) {
+    joint->next = nullptr;
+    joint->prev = lastJoint;
+    if (lastJoint) lastJoint->next = joint;
+    else firstJoint = joint;
+    lastJoint = joint;
+    joint->constraintSet = this;
+}
+
+void TConstraintSet::TakeOver(TConstraintSet& other) {
+    while (TConstraint* j = other.firstJoint) {
+        other.RemoveJoint(j);
+        AppendJoint(j);
+    }
+    while (TBodyNode* node = other.firstBody) {
+        other.RemoveBody(node);
+        AppendBody(node->owner);
+    }
+    changes |= 1;
+}
+
 void TConstraintSet::UpdateJoints(float& timeStep, int32_t& iterations) {
-    (void)timeStep;
-    (void)iterations;
     for (TConstraint* joint = firstJoint; joint; joint = joint->next) {
         if (!joint->enabled) continue;
-        // The stacks the joined bodies rest in are solved with the set.
-        QueueStackOf(joint->bodyA);
-        QueueStackOf(joint->bodyB);
+        joint->UpdateWorldAnchors();
+        joint->BuildRecords();
+        joint->ComputeAngles();
+        if (joint->limit.enabled) joint->limit.UpdateLimit();
+        if (joint->type == JointBall && joint->twistLimit.enabled) joint->twistLimit.UpdateTwist();
+        // The group runs on the smallest positive time step its joints ask
+        // for, and on the most iterations.
+        if (timeStep == -1.0f) timeStep = joint->timeStep;
+        else if (joint->timeStep > 0.0f && joint->timeStep < timeStep) timeStep = joint->timeStep;
+        if (joint->iterationCount > iterations) iterations = joint->iterationCount;
     }
     visited = 1;
 }
@@ -57,6 +80,9 @@ int32_t TConstraintSet::AllAtRest() {
     ForEachRigid(*this, [&](TRigidBody* b) {
         if (!b->CheckRestPoseHolds()) all = 0;
     });
+    // A running motor keeps its set turning: asleep, nothing would drive it.
+    for (TConstraint* j = firstJoint; j && all; j = j->next)
+        if (j->enabled && j->type == JointHinge && j->motor.enabled && j->motor.targetSpeed != 0.0f) all = 0;
     return all;
 }
 

@@ -1,7 +1,7 @@
-// Joints and constraint sets as far as bodies and the world reference them:
-// a joint links two bodies through one list node in each body's joint list
-// and belongs to one constraint set, which groups the bodies that are solved
-// and put to sleep together. The joint solver builds on these records.
+// Constraint sets: a set groups the bodies that joints tie together, which
+// are solved and put to sleep together. A joint (physics/world/joint.h)
+// links two bodies through one list node in each body's joint list and
+// belongs to one set.
 #pragma once
 
 #include <cstdint>
@@ -30,23 +30,6 @@ struct TBodyNode {
     uint8_t inList;      // 1 while linked into a set
 };
 
-struct TConstraint : public neConstraint {
-    TWorld* world;                 // the owning world
-    TController* controllerList;   // first joint controller
-    TRigidBody* bodyA;             // body A (rigid)
-    TBodyBase* bodyB;              // body B (rigid or animated) or null
-    TJointNode linkA;              // node in body A's joint list
-    TJointNode linkB;              // node in body B's joint list
-    int32_t enabled;               // non-zero while the joint acts
-    int32_t type;                  // 0 ball joint, 2 hinge
-    TConstraint* next;             // constraint set's joint list / pool free list
-    TConstraint* prev;
-    uint8_t inUse;                 // taken from the pool
-
-    // Clears the links (pool construction).
-    void Clear();
-};
-
 struct TConstraintSet {
     TConstraint* firstJoint;   // the set's joints, linked through next/prev
     TConstraint* lastJoint;
@@ -68,6 +51,11 @@ struct TConstraintSet {
     // Links the body's node at the end of the body list and points the
     // body at this set.
     void AppendBody(TBodyBase* body);
+    // Links a joint at the end of the joint list and points it at this set.
+    void AppendJoint(TConstraint* joint);
+    // Moves every joint and body of `other` to the end of this set's lists;
+    // `other` is left empty.
+    void TakeOver(TConstraintSet& other);
 
     // Per-sub-step update of the enabled joints: queues the stacks their
     // bodies rest in, gathers the group's time step and iteration count,

@@ -2,6 +2,7 @@
 // record derives from its handle), and almost every operation forwards to
 // the record or reads or writes one of its fields.
 #include <cmath>
+#include <initializer_list>
 
 #include "ne_physics.h"
 #include "physics/collision/broad_phase.h"
@@ -28,24 +29,24 @@ bool Noticeable(const neV3& v)
     return !neAllBelow(v, kWakeThreshold);
 }
 
+TConstraint* J(neConstraint* j) { return static_cast<TConstraint*>(j); }
+TController* JC(neConstraintController* c) { return static_cast<TController*>(c); }
+
+// A joint from the pool between a and b (null: the world).
 neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b)
 {
-    if (!a || !b)
-        return nullptr;
     TConstraint* j = w->joints.Take();
     if (!j) {
         w->Report("Run out of Constraints. Increase 'constraintsCount'.\n");
         return nullptr;
     }
-    j->Clear();
-    j->inUse = 1;
+    j->Reset();
     j->world = w;
     j->bodyA = a;
     j->bodyB = b;
-    j->linkA.joint = j;
-    j->linkB.joint = j;
     AppendJointNode(a, &j->linkA);
-    AppendJointNode(b, &j->linkB);
+    if (b)
+        AppendJointNode(b, &j->linkB);
     return j;
 }
 
@@ -66,6 +67,46 @@ bool UnlinkFromList(Rec*& head, Rec* item)
     if (item->next)
         item->next->prev = item->prev;
     item->next = item->prev = nullptr;
+    return true;
+}
+
+// The geometry goes back to the pool when it is the body's; the last one
+// of an active body takes the body out of the broad phase.
+bool RemoveBodyGeometry(TBodyBase* b, neGeometry* geometry)
+{
+    TConvex* g = geometry ? G(geometry) : nullptr;
+    if (!g || !UnlinkFromList(b->geometryList, g))
+        return false;
+    if (b->geometryCursor == g)
+        b->geometryCursor = b->geometryList;
+    --b->geometryCount;
+    b->world->geometries.Give(g);
+    if (b->geometryCount == 0 && b->active)
+        b->world->broadPhase.RemoveBody(b);
+    return true;
+}
+
+// The sensor goes back to the pool when it is the body's.
+bool DetachBodySensor(TBodyBase* b, neSensor* sensor)
+{
+    TSensor* s = sensor ? S(sensor) : nullptr;
+    if (!s || !UnlinkFromList(b->sensorList, s))
+        return false;
+    if (b->sensorCursor == s)
+        b->sensorCursor = b->sensorList;
+    b->world->sensors.Give(s);
+    return true;
+}
+
+// The controller goes back to the front of the pool's free list when it is
+// on the list; an iteration cursor on it moves to the list's head.
+bool DetachListController(TController*& list, TController*& cursor, TController* c, TWorld* w)
+{
+    if (!c || !UnlinkFromList(list, c))
+        return false;
+    if (cursor == c)
+        cursor = list;
+    w->controllers.Give(c);
     return true;
 }
 
@@ -126,12 +167,17 @@ void neWorld::SetTerrain(neTerrainMesh* mesh)
 
 neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB)
 {
-    return NewJoint(W(this), bodyA ? R(bodyA) : nullptr, bodyB ? R(bodyB) : nullptr);
+    return bodyA && bodyB ? NewJoint(W(this), R(bodyA), R(bodyB)) : nullptr;
 }
 
 neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB)
 {
-    return NewJoint(W(this), bodyA ? R(bodyA) : nullptr, bodyB ? A(bodyB) : nullptr);
+    return bodyA && bodyB ? NewJoint(W(this), R(bodyA), A(bodyB)) : nullptr;
+}
+
+neConstraint* neWorld::CreateJoint(neRigidBody* bodyA)
+{
+    return bodyA ? NewJoint(W(this), R(bodyA), nullptr) : nullptr;
 }
 
 void neWorld::FreeJoint(neConstraint* joint)
@@ -139,19 +185,18 @@ void neWorld::FreeJoint(neConstraint* joint)
     if (!joint)
         return;
     TWorld* w = W(this);
-    TConstraint* j = static_cast<TConstraint*>(joint);
-    if (!w->joints.Owns(j) || !j->inUse)
+    TConstraint* j = J(joint);
+    if (!w->joints.Owns(j) || !j->inUse) {
+        w->Report("Trying to Free invalid Constraint.\n");
         return;
-    UnlinkJointNode(j->bodyA, &j->linkA);
-    UnlinkJointNode(j->bodyB, &j->linkB);
-    if (j->bodyA && j->bodyA->constraintSet) {
-        j->bodyA->constraintSet->RemoveJoint(j);
-        j->bodyA->constraintSet->changes = 2;
     }
-    w->controllers.GiveChain(j->controllerList);
-    j->controllerList = nullptr;
-    j->next = j->prev = nullptr;
-    w->joints.Give(j);
+    // The bodies the joint held are free to move again.
+    TRigidBody* a = j->bodyA;
+    TBodyBase* b = j->bodyB;
+    j->Release();
+    for (TBodyBase* body : {static_cast<TBodyBase*>(a), b})
+        if (body && body->kind == BodyRigid && static_cast<TRigidBody*>(body)->restState == 1)
+            static_cast<TRigidBody*>(body)->WakeUp();
 }
 
 neContactCallback neWorld::SetCollisionCallback(neContactCallback callback)
@@ -325,20 +370,7 @@ bool neRigidBody::IsActive() { return R(this)->active != 0; }
 
 neGeometry* neRigidBody::AddGeometry() { return B(this)->AddGeometry(); }
 
-bool neRigidBody::RemoveGeometry(neGeometry* geometry)
-{
-    TRigidBody* b = R(this);
-    TConvex* g = geometry ? G(geometry) : nullptr;
-    if (!g || !UnlinkFromList(b->geometryList, g))
-        return false;
-    if (b->geometryCursor == g)
-        b->geometryCursor = b->geometryList;
-    --b->geometryCount;
-    b->world->geometries.Give(g);
-    if (b->geometryCount == 0 && b->active)
-        b->world->broadPhase.RemoveBody(b);
-    return true;
-}
+bool neRigidBody::RemoveGeometry(neGeometry* geometry) { return RemoveBodyGeometry(B(this), geometry); }
 
 void neRigidBody::BeginIterateGeometry() { B(this)->BeginIterateGeometry(); }
 
@@ -356,17 +388,7 @@ neRigidBody* neRigidBody::BreakGeometry(neGeometry* geometry)
 
 neSensor* neRigidBody::AddSensor() { return B(this)->AddSensor(); }
 
-bool neRigidBody::DetachSensor(neSensor* sensor)
-{
-    TRigidBody* b = R(this);
-    TSensor* s = sensor ? S(sensor) : nullptr;
-    if (!s || !UnlinkFromList(b->sensorList, s))
-        return false;
-    if (b->sensorCursor == s)
-        b->sensorCursor = b->sensorList;
-    b->world->sensors.Give(s);
-    return true;
-}
+bool neRigidBody::DetachSensor(neSensor* sensor) { return DetachBodySensor(B(this), sensor); }
 
 void neRigidBody::BeginIterateSensor() { B(this)->BeginIterateSensor(); }
 
@@ -380,13 +402,7 @@ neBodyController* neRigidBody::AddController(neControllerCallback* callback, int
 bool neRigidBody::DetachController(neBodyController* controller)
 {
     TRigidBody* b = R(this);
-    TController* c = controller ? C(controller) : nullptr;
-    if (!c || !UnlinkFromList(b->controllerList, c))
-        return false;
-    if (b->controllerCursor == c)
-        b->controllerCursor = b->controllerList;
-    b->world->controllers.Give(c);
-    return true;
+    return DetachListController(b->controllerList, b->controllerCursor, controller ? C(controller) : nullptr, b->world);
 }
 
 void neRigidBody::BeginIterateController() { R(this)->BeginIterateController(); }
@@ -445,6 +461,205 @@ void neBodyController::SetControllerForce(const neV3& force) { C(this)->force = 
 neV3 neBodyController::GetControllerForce() { return C(this)->force; }
 void neBodyController::SetControllerTorque(const neV3& torque) { C(this)->torque = torque; }
 neV3 neBodyController::GetControllerTorque() { return C(this)->torque; }
+
+// ---- Animated body --------------------------------------------------------------------
+
+neV3 neAnimatedBody::GetPos() { return A(this)->transform.pos; }
+
+void neAnimatedBody::SetPos(const neV3& position)
+{
+    TAnimatedBody* b = A(this);
+    b->transform.pos = position;
+    b->UpdateAABB();
+    b->moved = 1;
+}
+
+neM3 neAnimatedBody::GetRotationM3() { return A(this)->transform.rot; }
+
+neQuaternion neAnimatedBody::GetRotationQ()
+{
+    neQuaternion q;
+    q.FromMatrix(A(this)->transform.rot);
+    return q;
+}
+
+void neAnimatedBody::SetRotation(const neM3& rotation)
+{
+    A(this)->transform.rot = rotation;
+    A(this)->transform.SetHomogeneous();
+    A(this)->moved = 1;
+}
+
+void neAnimatedBody::SetRotation(const neQuaternion& rotation)
+{
+    // A quaternion that is not of unit length would scale the body.
+    neQuaternion q = rotation;
+    SetRotation(q.Normalize().ToMatrix());
+}
+
+neTransform neAnimatedBody::GetTransform() { return A(this)->transform; }
+void neAnimatedBody::SetCollisionID(int32_t id) { A(this)->SetCollisionID(id); }
+int32_t neAnimatedBody::GetCollisionID() { return A(this)->collisionID; }
+void neAnimatedBody::SetUserData(uintptr_t userData) { A(this)->userData = userData; }
+uintptr_t neAnimatedBody::GetUserData() { return A(this)->userData; }
+int32_t neAnimatedBody::GetGeometryCount() { return A(this)->geometryCount; }
+neGeometry* neAnimatedBody::AddGeometry() { return A(this)->AddGeometry(); }
+bool neAnimatedBody::RemoveGeometry(neGeometry* geometry) { return RemoveBodyGeometry(A(this), geometry); }
+void neAnimatedBody::BeginIterateGeometry() { A(this)->BeginIterateGeometry(); }
+neGeometry* neAnimatedBody::GetNextGeometry() { return A(this)->GetNextGeometry(); }
+void neAnimatedBody::UpdateBoundingInfo() { A(this)->UpdateBoundingInfo(); }
+
+neRigidBody* neAnimatedBody::BreakGeometry(neGeometry* geometry)
+{
+    if (!geometry)
+        return nullptr;
+    TAnimatedBody* b = A(this);
+    return SplitGeometry(*b->world, G(geometry), b);
+}
+
+neSensor* neAnimatedBody::AddSensor() { return A(this)->AddSensor(); }
+bool neAnimatedBody::DetachSensor(neSensor* sensor) { return DetachBodySensor(A(this), sensor); }
+void neAnimatedBody::BeginIterateSensor() { A(this)->BeginIterateSensor(); }
+neSensor* neAnimatedBody::GetNextSensor() { return A(this)->GetNextSensor(); }
+void neAnimatedBody::SetCollideConnected(bool on) { A(this)->SetCollideConnected(on ? 1 : 0); }
+bool neAnimatedBody::GetCollideConnected() { return A(this)->GetCollideConnected() != 0; }
+void neAnimatedBody::Active(bool on, neRigidBody* hint) { A(this)->Active(on ? 1 : 0, hint ? R(hint) : nullptr); }
+void neAnimatedBody::Active(bool on, neAnimatedBody* hint) { A(this)->Active(on ? 1 : 0, hint ? A(hint) : nullptr); }
+bool neAnimatedBody::IsActive() { return A(this)->active != 0; }
+
+// ---- Joint ------------------------------------------------------------------------------
+
+void neConstraint::SetType(int32_t type) { J(this)->SetType(type); }
+int32_t neConstraint::GetType() { return J(this)->type; }
+neRigidBody* neConstraint::GetRigidBodyA() { return J(this)->bodyA; }
+
+neRigidBody* neConstraint::GetRigidBodyB()
+{
+    TBodyBase* b = J(this)->bodyB;
+    return b && b->kind == BodyRigid ? static_cast<TRigidBody*>(b) : nullptr;
+}
+
+neAnimatedBody* neConstraint::GetAnimatedBodyB()
+{
+    TBodyBase* b = J(this)->bodyB;
+    return b && b->kind == BodyAnimated ? static_cast<TAnimatedBody*>(b) : nullptr;
+}
+
+void neConstraint::SetFrameA(const neTransform& frame) { J(this)->frameA = frame; }
+void neConstraint::SetFrameB(const neTransform& frame) { J(this)->frameB = frame; }
+
+namespace {
+
+// t^-1 * w for a rigid transform t.
+neTransform ToLocal(const neTransform& t, const neTransform& w)
+{
+    neTransform r;
+    const neM3 inverse = t.rot.Transpose();
+    r.rot = inverse * w.rot;
+    r.pos = inverse * (w.pos - t.pos);
+    return r.SetHomogeneous();
+}
+
+}  // namespace
+
+void neConstraint::SetWorldFrame(const neTransform& frame)
+{
+    TConstraint* j = J(this);
+    j->frameA = j->bodyA ? ToLocal(j->bodyA->state.transform, frame) : frame;
+    j->frameB = j->bodyB ? ToLocal(j->BodyBTransform(), frame) : frame;
+}
+
+neTransform neConstraint::GetWorldFrameA()
+{
+    TConstraint* j = J(this);
+    if (!j->bodyA)
+        return j->frameA;
+    neTransform t = j->bodyA->state.transform * j->frameA;
+    return t.SetHomogeneous();
+}
+
+neTransform neConstraint::GetWorldFrameB()
+{
+    TConstraint* j = J(this);
+    if (!j->bodyB)
+        return j->frameB;
+    neTransform t = j->BodyBTransform() * j->frameB;
+    return t.SetHomogeneous();
+}
+
+void neConstraint::SetJointLength(float length) { J(this)->jointLength = length; }
+float neConstraint::GetJointLength() { return J(this)->jointLength; }
+void neConstraint::Enable(bool on) { J(this)->Enable(on ? 1 : 0); }
+bool neConstraint::IsEnabled() { return J(this)->enabled != 0; }
+void neConstraint::SetDamping(float damping) { J(this)->damping = damping; }
+float neConstraint::GetDamping() { return J(this)->damping; }
+void neConstraint::SetTimeStep(float seconds) { J(this)->timeStep = seconds; }
+float neConstraint::GetTimeStep() { return J(this)->timeStep > 0.0f ? J(this)->timeStep : 0.001f; }
+void neConstraint::SetIterationCount(int32_t count) { J(this)->iterationCount = count; }
+int32_t neConstraint::GetIterationCount() { return J(this)->iterationCount; }
+void neConstraint::EnableLimit(bool on) { J(this)->limit.enabled = on ? 1 : 0; }
+bool neConstraint::IsLimitEnabled() { return J(this)->limit.enabled != 0; }
+void neConstraint::SetLowerLimit(float radians) { J(this)->limit.lower = radians; }
+float neConstraint::GetLowerLimit() { return J(this)->limit.lower; }
+void neConstraint::SetUpperLimit(float radians) { J(this)->limit.upper = radians; }
+float neConstraint::GetUpperLimit() { return J(this)->limit.upper; }
+void neConstraint::EnableTwistLimit(bool on) { J(this)->twistLimit.enabled = on ? 1 : 0; }
+bool neConstraint::IsTwistLimitEnabled() { return J(this)->twistLimit.enabled != 0; }
+void neConstraint::SetTwistLowerLimit(float radians) { J(this)->twistLimit.lower = radians; }
+float neConstraint::GetTwistLowerLimit() { return J(this)->twistLimit.lower; }
+void neConstraint::SetTwistUpperLimit(float radians) { J(this)->twistLimit.upper = radians; }
+float neConstraint::GetTwistUpperLimit() { return J(this)->twistLimit.upper; }
+void neConstraint::EnableMotor(bool on) { J(this)->motor.enabled = on ? 1 : 0; }
+bool neConstraint::IsMotorEnabled() { return J(this)->motor.enabled != 0; }
+
+void neConstraint::SetMotor(int32_t mode, float targetSpeed, float maxTorque)
+{
+    TConstraintMotor& m = J(this)->motor;
+    m.mode = mode;
+    m.targetSpeed = targetSpeed;
+    m.maxTorque = maxTorque;
+}
+
+void neConstraint::GetMotor(int32_t& mode, float& targetSpeed, float& maxTorque)
+{
+    const TConstraintMotor& m = J(this)->motor;
+    mode = m.mode;
+    targetSpeed = m.targetSpeed;
+    maxTorque = m.maxTorque;
+}
+
+neConstraintController* neConstraint::AddController(neControllerCallback* callback, int32_t period)
+{
+    return J(this)->AddController(callback, period);
+}
+
+bool neConstraint::DetachController(neConstraintController* controller)
+{
+    TConstraint* j = J(this);
+    return DetachListController(j->controllerList, j->controllerCursor, controller ? JC(controller) : nullptr,
+                                j->world);
+}
+
+void neConstraint::BeginIterateController() { J(this)->BeginIterateController(); }
+neConstraintController* neConstraint::GetNextController() { return J(this)->GetNextController(); }
+
+// ---- Joint controller ---------------------------------------------------------------------
+
+neV3 neConstraintController::GetControllerForce() { return JC(this)->force; }
+void neConstraintController::SetControllerForce(const neV3& force) { JC(this)->force = force; }
+neV3 neConstraintController::GetControllerTorque() { return JC(this)->torque; }
+neV3 neConstraintController::GetControllerForceBodyB() { return JC(this)->forceB; }
+void neConstraintController::SetControllerForceBodyB(const neV3& force) { JC(this)->forceB = force; }
+neV3 neConstraintController::GetControllerTorqueBodyB() { return JC(this)->torqueB; }
+
+void neConstraintController::SetControllerForceWithTorqueBodyB(const neV3& force, const neV3& point)
+{
+    TController* c = JC(this);
+    c->forceB = force;
+    TBodyBase* b = c->ownerJoint ? c->ownerJoint->bodyB : nullptr;
+    if (b && b->kind == BodyRigid)
+        c->torqueB = (point - static_cast<TRigidBody*>(b)->state.transform.pos).Cross(force);
+}
 
 int32_t neResponseTable::Get(int32_t a, int32_t b) { return T(this)->Get(a, b); }
 void neResponseTable::Set(int32_t a, int32_t b, int32_t response) { T(this)->Set(a, b, response); }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "physics/world/constraint_set.h"
+#include "physics/world/joint.h"
 #include "physics/world/controller.h"
 #include "physics/world/pool.h"
 #include "physics/world/resting_contact.h"
@@ -30,19 +31,6 @@ void TController::Clear() {
     inUse = 0;
 }
 
-void TConstraint::Clear() {
-    world = nullptr;
-    controllerList = nullptr;
-    bodyA = nullptr;
-    bodyB = nullptr;
-    linkA = TJointNode{this, nullptr, nullptr, 0};
-    linkB = TJointNode{this, nullptr, nullptr, 0};
-    enabled = 0;
-    type = 0;
-    next = prev = nullptr;
-    inUse = 0;
-}
-
 void TConstraintSet::Clear() {
     firstJoint = lastJoint = nullptr;
     visited = 0;
@@ -67,6 +55,7 @@ void TConstraintSet::RemoveJoint(TConstraint* joint) {
     if (joint->next) joint->next->prev = joint->prev;
     else if (lastJoint == joint) lastJoint = joint->prev;
     joint->next = joint->prev = nullptr;
+    joint->constraintSet = nullptr;
 }
 
 void TStackIsland::Append(TStackElement* e) {

@@ -77,7 +77,7 @@ int32_t TWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) {
         if (t) t->LapTerrainCollisions();
         ResetAnimatedSensors();
         ClearForceAccumulators();
-        // Joints: UpdateJoints(this).
+        UpdateJoints(this);
         PrepareRigidBodies();
         PrepareParticles();
         if (t) t->LapDynamics();
@@ -90,7 +90,7 @@ int32_t TWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) {
         AdvanceRigidBodies();
         AdvanceParticles();
         if (t) t->LapIntegration();
-        // Joint controllers: ApplyJointControllers(this).
+        ApplyJointControllers(this);
         if (t) t->LapJointPost();
     }
 

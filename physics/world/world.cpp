@@ -48,7 +48,8 @@ TWorld::TWorld()
       logCallback(nullptr),
       breakageCallback(nullptr),
       terrainQueryHook(nullptr),
-      lowEnergyCount(0) {
+      lowEnergyCount(0),
+      jointRowDropReported(0) {
     defaultConstraintSet.Clear();
     defaultConstraintSet.next = defaultConstraintSet.prev = nullptr;
     defaultConstraintSet.inUse = 0;

@@ -14,6 +14,7 @@
 #include "physics/world/animated_body.h"
 #include "physics/world/constraint_set.h"
 #include "physics/world/controller.h"
+#include "physics/world/joint.h"
 #include "physics/world/pool.h"
 #include "physics/world/response_table.h"
 #include "physics/world/rigid_body.h"
@@ -83,6 +84,7 @@ struct TWorld : public neWorld {
     neBreakOffCallback breakageCallback;
     neTerrainQueryHook terrainQueryHook;
     int32_t lowEnergyCount;            // bodies that stayed idle in this sub-step
+    int32_t jointRowDropReported;      // a joint row found no room and was reported
 
     // A world on the heap built from the limits, the allocator (null: the
     // world's own) and the gravity (null: none); null when a limit is

@@ -201,7 +201,7 @@ TEST_F(BodyParts, ReleasingABodyTakesItsJointsOutOfTheOtherBody) {
     body->jointCount = 1;
     other->jointHead = other->jointTail = &j->linkB;
     other->jointCount = 1;
-    set->firstJoint = set->lastJoint = j;
+    set->AppendJoint(j);
     for (TBodyBase* b : {static_cast<TBodyBase*>(body), static_cast<TBodyBase*>(other)}) {
         b->constraintSet = set;
         b->setNode.inList = 1;
