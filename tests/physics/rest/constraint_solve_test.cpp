@@ -14,15 +14,18 @@ namespace {
 using namespace rest_test;
 
 struct ConstraintSolve : RestWorld {
-    // A set holding body a through one enabled joint on it.
+    // A set holding body a through one enabled ball joint that ties its
+    // centre to the world where it is.
     TConstraintSet* JoinedSet(TRigidBody* a) {
         TConstraintSet* set = world->NewConstraintSet();
         TConstraint* joint = world->joints.Take();
         joint->Clear();
         joint->world = world;
         joint->bodyA = a;
+        joint->anchorsB[0].local = a->Position();
+        joint->anchorsReady = 1;
         joint->enabled = 1;
-        set->firstJoint = set->lastJoint = joint;
+        set->AppendJoint(joint);
         set->AppendBody(a);
         return set;
     }
