@@ -1,6 +1,7 @@
 // Small picture and model files built in memory by the graphics tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +247,44 @@ inline MsModel Square(float transparency = 1.0f, const std::string& texture = ""
     mat.transparency = transparency;
     mat.texture = texture;
     m.materials = {mat};
+    return m;
+}
+
+// A closed box of half sizes (hx, hy, hz) around (cx, cy, cz): each face its
+// own four vertices (as a modeller splits them for flat normals), two
+// triangles wound counter-clockwise seen from outside, one group with one
+// material.
+inline MsModel Box(float hx, float hy, float hz, float cx = 0, float cy = 0, float cz = 0) {
+    MsModel m;
+    // Per face: the outward axis (0 x, 1 y, 2 z) and its sign.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign : {1, -1}) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;  // u x v points along +axis
+            const float half[3] = {hx, hy, hz};
+            const float centre[3] = {cx, cy, cz};
+            const unsigned base = unsigned(m.vertices.size());
+            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& c : corners) {
+                float p[3];
+                p[axis] = centre[axis] + sign * half[axis];
+                // Mirrored faces run the other way round to stay outward.
+                p[u] = centre[u] + c[0] * sign * half[u];
+                p[v] = centre[v] + c[1] * half[v];
+                m.vertices.push_back({p[0], p[1], p[2]});
+            }
+            for (const auto& tri : {std::array<unsigned, 3>{0, 1, 2}, std::array<unsigned, 3>{0, 2, 3}}) {
+                MsTriangle t;
+                for (int k = 0; k < 3; ++k) t.v[k] = base + tri[k];
+                for (float& n : t.normal) n = 0;
+                t.normal[axis] = float(sign);
+                m.triangles.push_back(t);
+            }
+        }
+    MsGroup group;
+    for (unsigned t = 0; t < m.triangles.size(); ++t) group.triangles.push_back(t);
+    group.material = 0;
+    m.groups = {group};
+    m.materials = {MsMaterial{}};
     return m;
 }
 

@@ -1,4 +1,5 @@
-// An 800 x 600 window with a current GL context for the tests that draw.
+// An 800 x 600 window with a current GL context for the tests that draw; the
+// stencil bits are the game window's unless a test asks for more.
 #pragma once
 
 #include "platform/platform.h"
@@ -10,7 +11,7 @@ namespace testsupport {
 
 class GlWindow {
 public:
-    GlWindow(int width = 800, int height = 600) {
+    GlWindow(int width = 800, int height = 600, int stencilBits = 1) {
         PlatRegisterClass("GraphicsTest", [](PlatWindow* w, uint32_t m, uintptr_t wp, intptr_t lp) {
             return PlatDefaultWindowProc(w, m, wp, lp);
         });
@@ -23,6 +24,7 @@ public:
         PlatPixelFormat format;
         format.colorBits = 32;
         format.depthBits = 24;
+        format.stencilBits = stencilBits;
         if (window_ && PlatChoosePixelFormat(window_, format) && PlatSetPixelFormat(window_, format)) {
             context_ = PlatCreateContext(window_);
             if (context_ && PlatMakeCurrent(window_, context_)) {
