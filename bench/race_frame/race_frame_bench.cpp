@@ -2,7 +2,8 @@
 // marker and HUD, with the chase camera behind car 0, which a scripted
 // player drives around track 1 (up held, steering toward the next waypoint).
 // Generates the content into a scratch folder first. Prints the frame rate
-// of each second, then "race frame: N fps" over the whole timed run.
+// of each second, where a frame's time goes, then "race frame: N fps" over
+// the whole timed run.
 #include "gl_window.h"
 #include "test_support.h"
 
@@ -79,11 +80,15 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     Clock::time_point second = start;
     int frames = 0, framesThisSecond = 0;
-    double elapsed = 0;
+    double elapsed = 0, submitSeconds = 0, swapSeconds = 0;
     while (elapsed < seconds) {
         ScriptPlayer();
+        const Clock::time_point before = Clock::now();
         RenderFrame();
+        const Clock::time_point drawn = Clock::now();
         PlatSwapBuffers(gl.window());
+        submitSeconds += std::chrono::duration<double>(drawn - before).count();
+        swapSeconds += std::chrono::duration<double>(Clock::now() - drawn).count();
         ++frames;
         ++framesThisSecond;
         const Clock::time_point now = Clock::now();
@@ -98,6 +103,10 @@ int main(int argc, char** argv) {
     UnloadRace();
     ReleaseWindowModels();
     testsupport::ReleaseSprites();
+    // The frame function issues the drawing; the rasteriser threads finish it
+    // by the time the swap has copied the picture out.
+    std::printf("per frame: %.2f ms in the frame function, %.2f ms in the swap\n", 1000 * submitSeconds / frames,
+                1000 * swapSeconds / frames);
     std::printf("race frame: %.0f fps\n", frames / elapsed);
     return 0;
 }
