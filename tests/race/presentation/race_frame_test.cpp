@@ -60,13 +60,14 @@ protected:
         ReleaseWindowModels();
         testsupport::ReleaseSprites();
     }
-    // Renders frames of the countdown's plain view (2 s: past the fade-in,
-    // before the numbers; the cars are held), each from the camera's start
+    // Renders frames with the overlay timer at the given time (2 s: the
+    // countdown's plain view, past the fade-in, before the numbers; the cars
+    // are held), each from the camera's start
     // direction at its settled height, and returns the last one's view of
     // car 0.
-    static ChaseView Render(int frames) {
+    static ChaseView Render(int frames, float overlaySeconds = 2.0f) {
         for (int i = 0; i < frames; ++i) {
-            g_overlayTimer = 2.0f;
+            g_overlayTimer = overlaySeconds;
             ResetChaseCamera();
             g_cameraHeight = g_cars[0].body->GetPos().y + 5;
             RenderFrame();
@@ -165,6 +166,46 @@ TEST_F(RaceFrameTest, WetFrameDrawsRainAroundThePlayersCar) {
     Dump("wet");
     EXPECT_EQ(alive(), kRainDropCount);
     EXPECT_FALSE(IsBlack(ReadPixel(400, 500)));
+}
+
+TEST_F(RaceFrameTest, RaceEndShowsThePlaceThenFadesToBlack) {
+    g_weather = 2;
+    Render(3);
+    g_raceFinished = true;
+    g_playerPlace = 2;
+    // The place text over the scene in the middle of the screen: the frame
+    // at 2 seconds differs there from the one at 0.5 (the scene stands still).
+    const auto textBox = [] {
+        std::vector<int> box;
+        for (int x = 220; x < 560; x += 2)
+            for (int y = 290; y < 314; y += 2) {
+                const Pixel p = ReadPixel(x, y);
+                box.push_back(p.r + p.g + p.b);
+            }
+        return box;
+    };
+    const std::vector<int> before = (Render(1, 0.5f), textBox());
+    Render(1, 2.0f);
+    Dump("race_end");
+    const std::vector<int> after = textBox();
+    int brighter = 0;
+    for (size_t i = 0; i < before.size(); ++i) brighter += after[i] > before[i] + 60;
+    EXPECT_GT(brighter, 50);
+    const auto brightness = [] {
+        long sum = 0;
+        for (int x = 0; x < 800; x += 16)
+            for (int y = 0; y < 600; y += 16) {
+                const Pixel p = ReadPixel(x, y);
+                sum += p.r + p.g + p.b;
+            }
+        return sum;
+    };
+    const long shown = brightness();
+    // Two seconds into the fade the picture is far darker.
+    Render(1, 9.0f);
+    Dump("race_end_fade");
+    EXPECT_LT(brightness(), shown / 2);
+    EXPECT_EQ(g_gameScreen, ScreenRace);
 }
 
 }  // namespace
