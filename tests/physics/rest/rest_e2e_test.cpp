@@ -141,3 +141,27 @@ TEST(RestEndToEnd, ASleepingBoxWakesWhenHitAndCarriesABoxSetDownOnIt) {
         EXPECT_TRUE(Idle(sleeper) && Idle(other)) << "both asleep again";
     }
 }
+
+TEST(RestEndToEnd, AHeapOfSixtyBoxesDroppedOnOneAnotherSettlesAboveTheGroundAndSleeps) {
+    // Fifteen layers of four, each layer over the one before and shifted,
+    // so that the boxes land on one another and the islands merge and split.
+    Scene s(60);
+    s.SetGround(physics_test::GridMesh(8, 5.0f, [](float, float) { return 0.0f; }));
+    std::vector<neRigidBody*> boxes;
+    for (int k = 0; k < 60; ++k) {
+        neV3 p = V(16 + 2.0f * float(k % 4) + 0.3f * std::sin(k * 1.7f), 1 + 1.8f * float(k / 4),
+                   16 + 2.0f * float((k / 2) % 4) + 0.3f * std::cos(k * 2.3f));
+        neRigidBody* b = AddCube(s.world, p);
+        neM3 r;
+        r.RotateXYZ(V(k * 0.3f, k * 0.7f, k * 0.11f));
+        b->SetRotation(r);
+        boxes.push_back(b);
+    }
+    s.Run(12.0f);
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        neV3 p = boxes[k]->GetPos();
+        EXPECT_TRUE(Idle(boxes[k])) << k;
+        EXPECT_GT(p.y, 0.49f) << k << " above the ground";
+        EXPECT_LT(std::fabs(p.x - 20.0f) + std::fabs(p.z - 20.0f), 30.0f) << k << " stayed near the heap";
+    }
+}
