@@ -11,9 +11,10 @@
 //   with that book and those after it zeroed, dimension 0 included;
 // - a residue's classification book or one of its cascade books has
 //   dimension 0.
-// The check reads the setup header of every Vorbis stream in the file (chained
-// streams included) with libogg's bit reader, in the decoder's own order, and
-// refuses the file in either case. A setup header that cannot be read up to
+// The check reads every packet of the file that reads as a setup header (in
+// every stream, chained streams and packets after a gap in the pages
+// included) with libogg's bit reader, in the decoder's own order, and refuses
+// the file in either case. A setup header that cannot be read up to
 // its residues is refused as well: libvorbis refuses it too.
 //
 // Not covered: faults of libvorbis elsewhere than in these books, and a file

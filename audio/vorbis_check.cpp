@@ -198,30 +198,25 @@ bool IsHeader(const unsigned char* packet, size_t size, unsigned char type) {
 // Pulls bytes into *out (at most capacity); 0 at the end of the data.
 using ByteSource = std::function<size_t(char* out, size_t capacity)>;
 
-// A stream whose headers are being collected.
-struct HeaderStream {
-    explicit HeaderStream(int serial) { ogg_stream_init(&state, serial); }
-    ~HeaderStream() { ogg_stream_clear(&state); }
-    HeaderStream(const HeaderStream&) = delete;
-    HeaderStream& operator=(const HeaderStream&) = delete;
+// Every packet of a stream, from its beginning-of-stream page on.
+struct PacketStream {
+    explicit PacketStream(int serial) { ogg_stream_init(&state, serial); }
+    ~PacketStream() { ogg_stream_clear(&state); }
+    PacketStream(const PacketStream&) = delete;
+    PacketStream& operator=(const PacketStream&) = delete;
     ogg_stream_state state;
-    int packets = 0;  // packets taken out so far
 };
 
-// Takes the stream's next packets; false when its headers need no more pages
-// (it is not a Vorbis stream, or its setup header was checked).
-bool TakeHeaders(HeaderStream& stream, bool* ok, std::string* why) {
+// Checks each packet of the stream that reads as a setup header: wherever it
+// stands (after a gap in the pages, say), the decoder may take it as one.
+// False when one is refused.
+bool CheckSetupPackets(PacketStream& stream, std::string* why) {
     ogg_packet packet;
-    while (ogg_stream_packetout(&stream.state, &packet) == 1) {
+    for (int result; (result = ogg_stream_packetout(&stream.state, &packet)) != 0;) {
+        if (result < 0) continue;  // a gap in the pages: the packets after it still count
         const auto* bytes = static_cast<const unsigned char*>(packet.packet);
         const size_t size = size_t(std::max(0L, packet.bytes));
-        ++stream.packets;
-        if (stream.packets == 1 && !IsHeader(bytes, size, 1)) return false;
-        if (stream.packets == 3) {
-            // A third packet that is no setup header is refused by the decoder itself.
-            *ok = !IsHeader(bytes, size, 5) || CheckVorbisSetupPacket(bytes, size, why);
-            return false;
-        }
+        if (IsHeader(bytes, size, 5) && !CheckVorbisSetupPacket(bytes, size, why)) return false;
     }
     return true;
 }
@@ -229,8 +224,8 @@ bool TakeHeaders(HeaderStream& stream, bool* ok, std::string* why) {
 bool CheckOggData(const ByteSource& source, std::string* why) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    // The streams whose headers are still to come, by serial number.
-    std::map<int, std::unique_ptr<HeaderStream>> pending;
+    // The streams begun so far, by serial number.
+    std::map<int, std::unique_ptr<PacketStream>> streams;
     bool ok = true;
     for (bool more = true; ok && more;) {
         char* space = ogg_sync_buffer(&sync, 65536);
@@ -238,13 +233,14 @@ bool CheckOggData(const ByteSource& source, std::string* why) {
         more = got > 0;
         if (more) ogg_sync_wrote(&sync, long(got));
         ogg_page page;
-        while (ok && ogg_sync_pageout(&sync, &page) == 1) {
+        for (int result; ok && (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+            if (result < 0) continue;  // bytes skipped to the next page
             const int serial = ogg_page_serialno(&page);
-            if (ogg_page_bos(&page)) pending[serial] = std::make_unique<HeaderStream>(serial);
-            const auto it = pending.find(serial);
-            if (it == pending.end()) continue;
+            if (ogg_page_bos(&page)) streams[serial] = std::make_unique<PacketStream>(serial);
+            const auto it = streams.find(serial);
+            if (it == streams.end()) continue;
             ogg_stream_pagein(&it->second->state, &page);
-            if (!TakeHeaders(*it->second, &ok, why)) pending.erase(it);
+            ok = CheckSetupPackets(*it->second, why);
         }
     }
     ogg_sync_clear(&sync);

@@ -120,6 +120,10 @@ TEST_F(BadSoundFiles, OggFilesThatCrashOrExhaustTheDecoderAreRefusedWholeAndStre
         // complete code, and the decoder would divide by zero.
         {"ogg-setup-divides-by-zero.ogg", "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
                                           "a complete code"},
+        // The same setup header after a gap in the page numbers (found by
+        // fuzzing): the decoder still takes it.
+        {"ogg-setup-after-page-gap.ogg", "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
+                                         "a complete code"},
         {"ogg-second-stream-start.ogg", "its Vorbis setup header's codebook 1 has codeword lengths that do not make a "
                                         "complete code"},
         {"ogg-sample-count-overflows.ogg", "its Vorbis setup header's codebook 1 has codeword lengths that do not "

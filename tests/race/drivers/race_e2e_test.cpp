@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kFrameStep = 2.0f;  // a 50 frames-per-second race
+constexpr float kFrameStep = racetest::kWholeRaceFrameStep;
 
 // Race clock of a frame count.
 float ClockSeconds(int frames) { return frames * kFrameStep * 0.01f; }
@@ -26,17 +26,8 @@ struct RaceLog {
     int reversals[kCarCount] = {};     // times a computer car began backing out
 };
 
-class WholeRace : public racetest::RaceFolder {
+class WholeRace : public racetest::WholeRaceFolder {
 protected:
-    void SetUp() override {
-        racetest::RaceFolder::SetUp();
-        g_frameStep = kFrameStep;
-        for (int k : {PLAT_VK_LEFT, PLAT_VK_UP, PLAT_VK_RIGHT, PLAT_VK_DOWN}) g_keys[k] = false;
-    }
-    void TearDown() override {
-        for (int k : {PLAT_VK_LEFT, PLAT_VK_UP, PLAT_VK_RIGHT, PLAT_VK_DOWN}) g_keys[k] = false;
-        racetest::RaceFolder::TearDown();
-    }
     // Loads the track and runs the 6 s on the grid with the cars held.
     void StartRace(int track) {
         WriteTrack(track);

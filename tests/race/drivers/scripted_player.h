@@ -1,5 +1,6 @@
-// A player's hands for whole-race tests: the arrow keys that drive car 0
-// round the track toward its next waypoint.
+// Whole-race tests: a race folder at 50 frames per second, and a player's
+// hands, the arrow keys that drive car 0 round the track toward its next
+// waypoint.
 #pragma once
 
 #include "race/car.h"
@@ -7,10 +8,31 @@
 #include "race/waypoints.h"
 #include "shell/frame.h"
 #include "shell/window_proc.h"
+#include "tests/race/core/race_test_support.h"
 
 #include <cmath>
 
 namespace racetest {
+
+constexpr float kWholeRaceFrameStep = 2.0f;  // a 50 frames-per-second race
+
+// A race folder at kWholeRaceFrameStep whose arrow keys are released before
+// and after each test.
+class WholeRaceFolder : public RaceFolder {
+protected:
+    void SetUp() override {
+        RaceFolder::SetUp();
+        g_frameStep = kWholeRaceFrameStep;
+        ReleaseArrows();
+    }
+    void TearDown() override {
+        ReleaseArrows();
+        RaceFolder::TearDown();
+    }
+    static void ReleaseArrows() {
+        for (int k : {PLAT_VK_LEFT, PLAT_VK_UP, PLAT_VK_RIGHT, PLAT_VK_DOWN}) g_keys[k] = false;
+    }
+};
 
 // The arrow toward the next waypoint when it lies more than 0.1 rad off the
 // car's direction of travel; the up arrow, except for a waypoint well off to

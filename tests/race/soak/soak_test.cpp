@@ -5,7 +5,6 @@
 // lap to lap, and every car keeps lapping.
 #include "graphics/model.h"
 #include "race/race_start.h"
-#include "tests/race/core/race_test_support.h"
 #include "tests/race/drivers/scripted_player.h"
 
 #include <algorithm>
@@ -19,8 +18,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr float kFrameStep = 2.0f;  // a 50 frames-per-second race
-constexpr int kFramesPerSecond = int(100 / kFrameStep);
+constexpr int kFramesPerSecond = int(100 / racetest::kWholeRaceFrameStep);
 constexpr int kRaceSeconds = 600;
 // The longest a car may go between two laps, in race-clock seconds (the
 // scripted player, the slowest, takes up to about 170).
@@ -48,18 +46,7 @@ bool LowestGround(const Model& track, float x, float z, float* height) {
     return found;
 }
 
-class Soak : public racetest::RaceFolder, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override {
-        racetest::RaceFolder::SetUp();
-        g_frameStep = kFrameStep;
-        for (int k : {PLAT_VK_LEFT, PLAT_VK_UP, PLAT_VK_RIGHT, PLAT_VK_DOWN}) g_keys[k] = false;
-    }
-    void TearDown() override {
-        for (int k : {PLAT_VK_LEFT, PLAT_VK_UP, PLAT_VK_RIGHT, PLAT_VK_DOWN}) g_keys[k] = false;
-        racetest::RaceFolder::TearDown();
-    }
-};
+class Soak : public racetest::WholeRaceFolder, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Soak, FourCarsRaceTenMinutesWithSoundBodiesGroundAndMemory) {
     const int track = GetParam();
