@@ -11,6 +11,8 @@
 namespace joint_test {
 namespace {
 
+using physics_test::ExpectNear;
+
 // A small box hung at `length` beside a ball joint at the origin, let go
 // from the horizontal.
 struct Pendulum {
@@ -52,14 +54,18 @@ TEST_F(JointWorld, ABallJointPendulumKeepsItsLengthAndGainsNoEnergyOver20Seconds
 
 TEST_F(JointWorld, AHingeStopsAtEachLimitAndSwingsFreelyBetween)
 {
-    // An arm along +x on a hinge about z, falling from the horizontal.
+    // An arm 2 long along +x on a hinge about z at its end, let go from the
+    // horizontal, some kicked upwards first.
     struct Case {
-        float lower, upper, wantLowest, wantHighest;
+        float lower, upper, kick;  // kick: angular momentum about z
+        float wantLowest, wantHighest;
     } cases[] = {
-        {-0.5f, 0.5f, -0.5f, 0.5f},
-        {-2.0f, 2.0f, -1.75f, 0.0f},  // free between: the swing reaches its bottom at -pi/2
+        {-0.5f, 0.5f, 0.0f, -0.5f, 0.0f},  // falls onto the lower limit
+        {-0.5f, 0.5f, 20.0f, -0.5f, 0.5f}, // flies up to the upper limit, then falls to the lower
+        {-2.0f, 2.0f, 0.0f, -1.55f, 0.0f}, // free between: it swings through the bottom at -pi/2
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.kick);
         SCOPED_TRACE(c.lower);
         Create(neWorldLimits(), V(0, -10, 0));
         neRigidBody* arm = Box(V(1, 0, 0), V(2, 0.2f, 0.2f));
@@ -68,6 +74,7 @@ TEST_F(JointWorld, AHingeStopsAtEachLimitAndSwingsFreelyBetween)
         j->EnableLimit(true);
         j->SetLowerLimit(c.lower);
         j->SetUpperLimit(c.upper);
+        arm->SetAngularMomentum(V(0, 0, c.kick));
         float lowest = 0, highest = 0;
         for (int frame = 0; frame < 100; ++frame) {
             world->Step(kFrame, kSubSteps);
@@ -76,15 +83,60 @@ TEST_F(JointWorld, AHingeStopsAtEachLimitAndSwingsFreelyBetween)
             lowest = std::min(lowest, a);
             highest = std::max(highest, a);
             ASSERT_LT(std::fabs(arm->GetPos().z), 0.01f) << "it turns only about the hinge";
+            ASSERT_LT(std::fabs(arm->GetPos().Length() - 1.0f), 0.01f) << "it stays on the hinge";
         }
-        if (c.lower > -1.0f) {
-            EXPECT_GT(lowest, c.lower - 0.1f);
-            EXPECT_LT(lowest, c.lower + 0.05f) << "it reaches the limit";
-        } else {
-            EXPECT_LT(lowest, c.wantLowest);
-        }
-        EXPECT_LT(highest, c.upper + 0.1f);
+        EXPECT_GT(lowest, c.lower - 0.1f) << "it stops at the lower limit";
+        EXPECT_LT(highest, c.upper + 0.1f) << "it stops at the upper limit";
+        EXPECT_LT(lowest, c.wantLowest + 0.05f);
+        EXPECT_GT(highest, c.wantHighest - 0.05f);
     }
+}
+
+TEST_F(JointWorld, ABallJointLimitKeepsTheSwingInsideItsCone)
+{
+    // A rod 2 long hanging from its top end is knocked sideways hard enough
+    // to swing past the horizontal; the cone allows 0.6 rad from where it hung.
+    struct Case {
+        bool limited;
+        float lowestWidest, highestWidest;
+    } cases[] = {{false, 1.2f, 3.2f}, {true, 0.55f, 0.75f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limited);
+        Create(neWorldLimits(), V(0, -10, 0));
+        neRigidBody* bob = Box(V(0, -1, 0), V(0.2f, 2.0f, 0.2f));
+        neConstraint* j = Join(bob, nullptr, Frame(V(0, 0, 0)));
+        j->EnableLimit(c.limited);
+        j->SetLowerLimit(0.0f);
+        j->SetUpperLimit(0.6f);
+        bob->SetVelocity(V(8, 0, 3));
+        float widest = 0;
+        for (int frame = 0; frame < 100; ++frame) {
+            world->Step(kFrame, kSubSteps);
+            const neV3 p = bob->GetPos();
+            widest = std::max(widest, std::atan2(std::sqrt(p.x * p.x + p.z * p.z), -p.y));
+        }
+        EXPECT_GT(widest, c.lowestWidest);
+        EXPECT_LT(widest, c.highestWidest);
+    }
+}
+
+TEST_F(JointWorld, APendulumHungFromAnAnimatedBodyFollowsItWhenItMoves)
+{
+    neAnimatedBody* hook = world->CreateAnimatedBody();
+    hook->SetPos(V(0, 5, 0));
+    neRigidBody* bob = Box(V(0, 3, 0), V(0.2f, 0.2f, 0.2f));
+    neConstraint* j = world->CreateJoint(bob, hook);
+    j->SetWorldFrame(Frame(V(0, 5, 0)));
+    j->Enable(true);
+    EXPECT_EQ(j->GetAnimatedBodyB(), hook);
+    for (int frame = 0; frame < 100; ++frame) {  // the hook moves 4 along x in 4 s
+        hook->SetPos(V(0.04f * (frame + 1), 5, 0));
+        world->Step(kFrame, kSubSteps);
+    }
+    Run(10.0f);
+    EXPECT_GT(bob->GetPos().x, 3.0f) << "dragged along";
+    EXPECT_NEAR((bob->GetPos() - hook->GetPos()).Length(), 2.0f, 0.02f);
+    ExpectNear(hook->GetPos(), V(4, 5, 0), 1e-5f);
 }
 
 TEST_F(JointWorld, AHingeMotorTurnsTheBodyAtTheAskedSpeed)
