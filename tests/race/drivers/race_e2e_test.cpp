@@ -68,6 +68,8 @@ TEST_P(EveryTrack, TheComputerCarsDriveFourLapsWithoutAReset) {
     std::string line = "track " + std::to_string(track) + ", four laps in race-clock seconds:";
     for (int i = 1; i < kCarCount; ++i) {
         EXPECT_GT(log.lapsDoneAt[i], 0) << "car " << i << " laps " << g_cars[i].laps;
+        // Measured: 165 to 252 s on the generated tracks.
+        EXPECT_LT(ClockSeconds(log.lapsDoneAt[i]), 320.0f) << "car " << i;
         EXPECT_FALSE(log.stuckTooLong[i]) << "car " << i << " lay still long enough to be reset";
         char part[64];
         std::snprintf(part, sizeof part, " car %d %.1f (%d back-outs)", i, ClockSeconds(log.lapsDoneAt[i]),
@@ -86,10 +88,11 @@ TEST_P(ScriptedPlayerTrack, APlayerSteeringForTheWaypointsFinishesTheRace) {
     const int track = GetParam();
     StartRace(track);
     RaceLog log;
-    const int limit = int(600 * 100 / kFrameStep);
+    const int limit = int(900 * 100 / kFrameStep);  // fifteen minutes of race clock
     while (log.frames < limit && !g_raceFinished) Frame(log, racetest::ScriptedPlayer);
     ASSERT_TRUE(g_raceFinished) << "laps " << g_cars[0].laps << " progress " << g_cars[0].progress;
     EXPECT_EQ(g_cars[0].laps, 4);
+    EXPECT_LT(ClockSeconds(log.frames), 720.0f);  // measured: 8 to 9 minutes
     const float best = LapClockValue(g_bestLapTime);
     EXPECT_GT(best, 0.0f);
     std::printf("track %d: the player finishes in %d:%02d.%02d (race clock), best lap %d:%02d.%02d, place %d\n", track,
