@@ -102,3 +102,33 @@ TEST_F(WaypointFiles, TrackObjectsRoundTripAndRefuseMoreThanTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track object becomes a box body of its sizes and mass where it stands,
+// with a second geometry at the defaults; without a world or a slot there is
+// no body.
+TEST(TrackObjectBody, IsABoxOfItsSizesAndMassAtItsPlace) {
+    ASSERT_EQ(CreateTrackObjectBody(1, 2, 3, 1, 1, 1, 1, 0), nullptr);  // no race world
+    g_simulator = CreateRaceSimulator();
+    ASSERT_NE(g_simulator, nullptr);
+    neRigidBody* body = CreateTrackObjectBody(10, 2, -5, 2, 1, 4, 3, 7);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(g_trackObjects[7].body, body);
+    EXPECT_EQ(body->GetPos().x, 10.0f);
+    EXPECT_EQ(body->GetPos().z, -5.0f);
+    EXPECT_EQ(body->GetMass(), 3.0f);
+    EXPECT_EQ(body->GetGeometryCount(), 2);
+    EXPECT_EQ(body->GetSleepingThreshold(), 0.01f);
+    body->BeginIterateGeometry();
+    neV3 size;
+    ASSERT_TRUE(body->GetNextGeometry()->GetBoxSize(size));
+    EXPECT_EQ(size.x, 2.0f);
+    EXPECT_EQ(size.z, 4.0f);
+    EXPECT_EQ(CreateTrackObjectBody(0, 0, 0, 1, 1, 1, 1, kMaxTrackObjects), nullptr);
+    neWorld::DestroyWorld(g_simulator);
+    g_simulator = nullptr;
+    g_trackObjects[7].body = nullptr;
+}
+
+}  // namespace
