@@ -9,6 +9,7 @@
 #   tools/fuzz.sh SECONDS   each harness fuzzes for SECONDS, a few at a time;
 #                           inputs that reach new code gather in
 #                           build-fuzz/corpus/<harness>/
+#   tools/fuzz.sh SECONDS HARNESS...   only the harnesses named (tga, wav, ...)
 #
 # A crash, leak, timeout or oversized allocation leaves its input in
 # build-fuzz/findings/ and makes the script fail. Needs clang and libFuzzer
@@ -18,9 +19,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-0}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-    echo "usage: tools/fuzz.sh [SECONDS]" >&2
+    echo "usage: tools/fuzz.sh [SECONDS [HARNESS...]]" >&2
     exit 2
 fi
+shift $(($# > 0 ? 1 : 0))
+only=("$@")
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELO_FUZZ=ON \
     -DTARNVELO_TESTS=OFF -DTARNVELO_BENCH=OFF >/dev/null
@@ -53,9 +56,9 @@ harnesses=(
     "settings 64 base/menu.inf"
     "career 1024 base/career.inf"
     "wav 65536 base/sound/*.wav"
-    "ogg_whole 16384 base/music/*.ogg tests/audio/data/*.ogg"
-    "ogg_stream 16384 base/music/*.ogg tests/audio/data/*.ogg"
-    "ogg_memory 16384 base/music/*.ogg tests/audio/data/*.ogg"
+    "ogg_whole 16384 base/music/*.ogg tests/audio/data/*.ogg tests/fuzz/corpus/ogg/*"
+    "ogg_stream 16384 base/music/*.ogg tests/audio/data/*.ogg tests/fuzz/corpus/ogg/*"
+    "ogg_memory 16384 base/music/*.ogg tests/audio/data/*.ogg tests/fuzz/corpus/ogg/*"
     "waypoints 4096 base/maps/*/points/level.ai"
     "track_objects 1024"
 )
@@ -101,4 +104,15 @@ export content root seconds
 # A few at a time: the machine is shared with other work (FUZZ_JOBS sets how many).
 parallel=${FUZZ_JOBS:-$(( $(nproc) / 2 ))}
 ((parallel < 1)) && parallel=1
+if ((${#only[@]} > 0)); then
+    chosen=()
+    for line in "${harnesses[@]}"; do
+        for name in "${only[@]}"; do [[ ${line%% *} == "$name" ]] && chosen+=("$line"); done
+    done
+    if ((${#chosen[@]} != ${#only[@]})); then
+        echo "harnesses: $(printf '%s ' "${harnesses[@]%% *}")" >&2
+        exit 2
+    fi
+    harnesses=("${chosen[@]}")
+fi
 printf '%s\n' "${harnesses[@]}" | xargs -d '\n' -P "$parallel" -I{} bash -c 'run "$@"' _ {}
