@@ -497,7 +497,8 @@ public:
     void Step(float seconds, int32_t subSteps = 1, neStepTimes* times = nullptr);
     // Copies the terrain mesh and builds its quadtree (once per world).
     void SetTerrain(neTerrainMesh* mesh);
-    // A joint between two bodies; null when a body is null or the joint pool is empty.
+    // A joint between two bodies; null when a body is null, both are the
+    // same body, or the joint pool is empty.
     neConstraint* CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB);
     neConstraint* CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB);
     // A joint between a body and the world (body B none).

@@ -49,11 +49,7 @@ TConvex* TBodyBase::AddGeometry() {
     return g;
 }
 
-TConvex* TBodyBase::GetNextGeometry() {
-    TConvex* g = geometryCursor;
-    if (g) geometryCursor = g->next;
-    return g;
-}
+TConvex* TBodyBase::GetNextGeometry() { return TCursorNext(geometryCursor); }
 
 TConvex* TBodyBase::GetGeometry(int32_t index) {
     if (!geometryList) return nullptr;
@@ -80,11 +76,7 @@ bool TBodyBase::SetCollisionID(int32_t id) {
     return true;
 }
 
-TSensor* TBodyBase::GetNextSensor() {
-    TSensor* s = sensorCursor;
-    if (s) sensorCursor = s->next;
-    return s;
-}
+TSensor* TBodyBase::GetNextSensor() { return TCursorNext(sensorCursor); }
 
 void TBodyBase::ResetSensors() {
     for (TSensor* s = sensorList; s; s = s->next) {

@@ -106,11 +106,7 @@ struct TBodyList {
     int32_t count = 0;
 
     void Append(T* b) {
-        b->next = nullptr;
-        b->prev = tail;
-        if (tail) tail->next = b;
-        else head = b;
-        tail = b;
+        TChainAppendTail(head, tail, b);
         ++count;
     }
     void Remove(T* b) {

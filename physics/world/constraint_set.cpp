@@ -31,11 +31,7 @@ void TConstraintSet::AppendBody(TBodyBase* body) {
 }
 
 void TConstraintSet::AppendJoint(TConstraint* joint) {
-    joint->next = nullptr;
-    joint->prev = lastJoint;
-    if (lastJoint) lastJoint->next = joint;
-    else firstJoint = joint;
-    lastJoint = joint;
+    TChainAppendTail(firstJoint, lastJoint, joint);
     joint->constraintSet = this;
 }
 

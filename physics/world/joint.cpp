@@ -369,11 +369,7 @@ TController* TConstraint::AddController(neControllerCallback* callback, int32_t 
     return c;
 }
 
-TController* TConstraint::GetNextController() {
-    TController* c = controllerCursor;
-    if (c) controllerCursor = c->next;
-    return c;
-}
+TController* TConstraint::GetNextController() { return TCursorNext(controllerCursor); }
 
 void TConstraint::ApplyControllers() {
     TRigidBody* rigidB = RigidBodyOf(bodyB);

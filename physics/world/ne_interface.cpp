@@ -167,7 +167,8 @@ void neWorld::SetTerrain(neTerrainMesh* mesh)
 
 neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB)
 {
-    return bodyA && bodyB ? NewJoint(W(this), R(bodyA), R(bodyB)) : nullptr;
+    // A body joined to itself would hold two points of one body together.
+    return bodyA && bodyB && bodyA != bodyB ? NewJoint(W(this), R(bodyA), R(bodyB)) : nullptr;
 }
 
 neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB)

@@ -39,6 +39,25 @@ void TChainAppend(T*& head, T* r) {
     r->prev = last;
 }
 
+// Links record r after the tail of a chain whose owner keeps its head and tail.
+template <class T>
+void TChainAppendTail(T*& head, T*& tail, T* r) {
+    r->next = nullptr;
+    r->prev = tail;
+    if (tail) tail->next = r;
+    else head = r;
+    tail = r;
+}
+
+// The record under an iteration cursor (null at the end), the cursor moved
+// on to the next one.
+template <class T>
+T* TCursorNext(T*& cursor) {
+    T* r = cursor;
+    if (r) cursor = r->next;
+    return r;
+}
+
 // Unlinks record r from a chain with a head and a tail kept by its owner;
 // r's links are cleared.
 template <class T>

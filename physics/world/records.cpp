@@ -59,11 +59,7 @@ void TConstraintSet::RemoveJoint(TConstraint* joint) {
 }
 
 void TStackIsland::Append(TStackElement* e) {
-    e->next = nullptr;
-    e->prev = last;
-    if (last) last->next = e;
-    else first = e;
-    last = e;
+    TChainAppendTail(first, last, e);
     ++count;
     e->island = this;
 }

@@ -80,11 +80,7 @@ TController* TRigidBody::AddController(neControllerCallback* cb, int32_t period)
     return c;
 }
 
-TController* TRigidBody::GetNextController() {
-    TController* c = controllerCursor;
-    if (c) controllerCursor = c->next;
-    return c;
-}
+TController* TRigidBody::GetNextController() { return TCursorNext(controllerCursor); }
 
 void TRigidBody::SetAngularMomentum(const neV3& L) {
     state.angularMomentum = L;

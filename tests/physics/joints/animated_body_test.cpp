@@ -68,6 +68,26 @@ TEST_F(JointWorld, AnAnimatedBodyRemovesOnlyItsOwnGeometriesAndSensors)
     EXPECT_EQ(body->GetGeometryCount(), 0);
 }
 
+TEST_F(JointWorld, AGeometryBrokenOffAnAnimatedBodyFallsAsARigidBody)
+{
+    neAnimatedBody* body = world->CreateAnimatedBody();
+    body->AddGeometry()->SetBoxSize(1, 1, 1);
+    neGeometry* piece = body->AddGeometry();
+    piece->SetBoxSize(0.5f, 0.5f, 0.5f);
+    neTransform at = Frame(V(2, 0, 0));
+    piece->SetTransform(at);
+    body->UpdateBoundingInfo();
+    body->SetPos(V(0, 10, 0));
+    neRigidBody* fallen = body->BreakGeometry(piece);
+    ASSERT_NE(fallen, nullptr);
+    EXPECT_EQ(body->GetGeometryCount(), 1);
+    EXPECT_EQ(fallen->GetGeometryCount(), 1);
+    ExpectNear(fallen->GetPos(), V(2, 10, 0), 1e-5f);
+    Run(0.4f);
+    EXPECT_LT(fallen->GetPos().y, 9.5f);
+    ExpectNear(body->GetPos(), V(0, 10, 0), 0.0f);
+}
+
 TEST_F(JointWorld, AnAnimatedBodyMovedThroughSetPosPushesARestingBoxAndIsNotPushedBack)
 {
     physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });

@@ -47,6 +47,14 @@ TEST_F(JointWorld, AFreshJointIsADisabledBallJointOfLengthOneWithEverythingOff)
     EXPECT_EQ(j->GetType(), neConstraint::HINGE);
 }
 
+TEST_F(JointWorld, ABodyIsNotJoinedToItself)
+{
+    neRigidBody* a = Box(V(0, 0, 0));
+    EXPECT_EQ(world->CreateJoint(a, a), nullptr);
+    EXPECT_EQ(world->CreateJoint(static_cast<neRigidBody*>(nullptr)), nullptr);
+    EXPECT_EQ(world->GetCurrentSizeInfo().constraintsCount, 0);
+}
+
 TEST_F(JointWorld, AWorldFrameReadsBackFromEitherBodyInAnyPose)
 {
     struct Pose {
