@@ -3,6 +3,7 @@
 #include "graphics/car_drawing.h"
 #include "graphics/rain.h"
 #include "graphics/vegetation.h"
+#include "math/ne_vec_helpers.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/race_start.h"
@@ -10,6 +11,10 @@
 #include "shell/frame.h"
 #include "shell/game_sounds.h"
 #include "shell/settings.h"
+
+#include <GL/gl.h>
+
+float g_arrowHeading = 0;
 
 namespace {
 
@@ -70,4 +75,31 @@ void DrawRaceRain() {
     ViewerEye(eye);
     PlayerPosition(p);
     DrawRain(p[0], p[1] + 20, p[2], eye);
+}
+
+void DrawWaypointSpheres() {
+    float points[kMaxWaypoints][3];
+    const int count = g_waypointCount < kMaxWaypoints ? g_waypointCount : kMaxWaypoints;
+    for (int i = 0; i < count; ++i) {
+        points[i][0] = g_waypoints[i].x;
+        points[i][1] = g_waypoints[i].y;
+        points[i][2] = g_waypoints[i].z;
+    }
+    DrawPointSpheres(points, count);
+}
+
+void DrawWaypointArrow() {
+    if (!g_cars[0].body || g_waypointCount < 1) return;
+    const neV3 p = g_cars[0].body->GetPos();
+    const Waypoint& w = g_waypoints[g_cars[0].nextWaypoint % g_waypointCount];
+    neV3 ahead, toward;
+    ahead.Set(1, 0, 0);
+    toward.Set(w.x - p.x, 0, w.z - p.z);
+    g_arrowHeading = HeadingDelta(ahead, toward) * 57.3f;
+    glTranslatef(p.x, p.y + 5, p.z);
+    glRotatef(30, 1, 0, 0);
+    glRotatef(g_arrowHeading, 0, 1, 0);
+    glRotatef(-g_arrowHeading, 0, 1, 0);
+    glRotatef(-30, 1, 0, 0);
+    glTranslatef(-p.x, -(p.y + 5), -p.z);
 }

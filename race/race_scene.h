@@ -13,3 +13,11 @@ void DrawRaceCheckpointMarker();
 // One frame of rain around a point 20 above the player's car; starts the
 // looping rain sound when effects are on and it is not playing.
 void DrawRaceRain();
+
+extern float g_arrowHeading;  // degrees from +x to the player's next waypoint, set by DrawWaypointArrow
+
+// Debug drawings that the race does not call: a sphere at every waypoint, and
+// the heading toward the player's next waypoint (stored in g_arrowHeading;
+// the arrow's frame is set up and taken down again with nothing drawn).
+void DrawWaypointSpheres();
+void DrawWaypointArrow();

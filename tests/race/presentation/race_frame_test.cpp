@@ -8,7 +8,9 @@
 #include "graphics/sky.h"
 #include "race/camera.h"
 #include "race/car.h"
+#include "race/race_scene.h"
 #include "race/race_start.h"
+#include "race/waypoints.h"
 #include "shell/career.h"
 #include "shell/frame.h"
 #include "shell/graphics_init.h"
@@ -206,6 +208,27 @@ TEST_F(RaceFrameTest, RaceEndShowsThePlaceThenFadesToBlack) {
     Dump("race_end_fade");
     EXPECT_LT(brightness(), shown / 2);
     EXPECT_EQ(g_gameScreen, ScreenRace);
+}
+
+TEST_F(RaceFrameTest, WaypointArrowMeasuresTheTurnToTheNextWaypointAndDrawsNothing) {
+    const neV3 p = g_cars[0].body->GetPos();
+    struct Case {
+        float dx, dz, degrees;  // the next waypoint relative to car 0
+    };
+    // Headings grow toward -z (a left turn for a car facing +x).
+    const Case cases[] = {{50, 0, 0}, {0, -50, 90}, {0, 50, -90}, {-50, -50, 135}};
+    for (const Case& c : cases) {
+        g_cars[0].nextWaypoint = 0;
+        g_waypoints[0].x = p.x + c.dx;
+        g_waypoints[0].z = p.z + c.dz;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        DrawWaypointArrow();
+        EXPECT_NEAR(g_arrowHeading, c.degrees * 57.3 / (180 / 3.14159265), 0.05) << c.dx << ", " << c.dz;
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], i % 5 == 0 ? 1 : 0, 1e-3) << i;
+    }
 }
 
 }  // namespace
