@@ -26,3 +26,20 @@ void DrawFacingPicture(FacingShape shape, Vec3d c, const BillboardAxes& a, doubl
     }
     glEnd();
 }
+
+void BeginSeeThroughPictures(unsigned blendSrc, unsigned blendDst) {
+    glDepthMask(GL_FALSE);
+    glBlendFunc(blendSrc, blendDst);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+}
+
+void EndSeeThroughPictures() {
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+}

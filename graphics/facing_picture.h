@@ -12,3 +12,10 @@ enum class FacingShape {
 // The picture at c with half sizes (sx, sy, sz) applied per component to the
 // right axis R and the down axis D; sets no state.
 void DrawFacingPicture(FacingShape shape, Vec3d c, const BillboardAxes& a, double sx, double sy, double sz);
+
+// The state of see-through pictures: depth test on but no depth writes,
+// blending with the given factors, no lighting, both faces drawn.
+void BeginSeeThroughPictures(unsigned blendSrc, unsigned blendDst);
+// Back to the fixed state: depth test and writes on, blending off, culling
+// and lighting on.
+void EndSeeThroughPictures();

@@ -67,12 +67,7 @@ unsigned DustTexture(int select) {
 }  // namespace
 
 void DrawDust(const float eye[3], const float carVelocity[3], float step) {
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    BeginSeeThroughPictures(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float speed = std::sqrt(carVelocity[0] * carVelocity[0] + carVelocity[1] * carVelocity[1] +
                             carVelocity[2] * carVelocity[2]);
     const float f = g_dustSpeedFactor;
@@ -103,9 +98,5 @@ void DrawDust(const float eye[3], const float carVelocity[3], float step) {
             DrawFacingPicture(FacingShape::Strip, c, FacingAxes(e, c, {1, 1, 1}), h, h, h);
         }
     }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
+    EndSeeThroughPictures();
 }

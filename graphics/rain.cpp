@@ -47,12 +47,7 @@ void UpdateRain(float step) {
 }
 
 void DrawRain(float x, float y, float z, const float eye[3]) {
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    BeginSeeThroughPictures(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, g_tgaTextures[4].textureId);
     const Vec3d e = {eye[0], eye[1], eye[2]};
     const double sx = double(0.04f), sy = 0.75;  // half width and half height of a drop
@@ -63,9 +58,5 @@ void DrawRain(float x, float y, float z, const float eye[3]) {
         const BillboardAxes a = FacingAxes(e, c, {0, 1, 0});
         DrawFacingPicture(FacingShape::Strip, c, a, sx, sy, sx);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
+    EndSeeThroughPictures();
 }

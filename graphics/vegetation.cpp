@@ -89,13 +89,8 @@ void DrawVegetation(const float eye[3], const float centre[3]) {
     SortVegetationPoints(centre);
     int first = g_vegetationPointCount - kDrawnVegetationPoints;
     if (first < 0) first = 0;
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    BeginSeeThroughPictures(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // each tree sets its own blending
     glColor4f(1, 1, 1, 1);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int i = first; i < g_vegetationPointCount; ++i) {
         VegetationPoint& p = g_vegetationPoints[i];
         p.distance = SquaredDistance(p, centre);
@@ -104,31 +99,18 @@ void DrawVegetation(const float eye[3], const float centre[3]) {
             DrawMaskedBillboard(eye, c, 12, 14, 12, p.type);
         }
     }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
+    EndSeeThroughPictures();
 }
 
 void DrawCheckpointMarker(const float eye[3], const float* waypoint) {
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    BeginSeeThroughPictures(GL_SRC_ALPHA, GL_ONE);
     if (waypoint) {
         glColor4f(0.8f, 0.8f, 0, 1);
         glBindTexture(GL_TEXTURE_2D, g_textures[23]);
         const float c[3] = {waypoint[0], waypoint[1] - 4, waypoint[2]};
         DrawBillboard(eye, c, 22, 18, 22);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
+    EndSeeThroughPictures();
 }
 
 void DrawLightSphere() {
