@@ -1,5 +1,6 @@
 #include "graphics/shadow_volume.h"
 
+#include "graphics/car_models.h"
 #include "graphics/model.h"
 #include "graphics/vegetation.h"  // g_sunPosition
 
@@ -129,6 +130,17 @@ bool FillShadowObject(const Model& model, ShadowObject* object) {
     for (unsigned t = 0; t < object->triangleCount; ++t) SetPlane(*object, &object->triangles[t]);
     JoinNeighbours(object);
     return true;
+}
+
+int FillCarShadowObjects() {
+    int filled = 0;
+    for (int type = 0; type < kShadowObjectCount; ++type) {
+        ShadowObject& object = g_shadowObjects[type];
+        object.pointCount = object.triangleCount = 0;
+        const Model* body = g_carModels[type][kCarBody];
+        if (body && FillShadowObject(*body, &object)) ++filled;
+    }
+    return filled;
 }
 
 void DrawShadowObject(const ShadowObject& object) {

@@ -39,6 +39,10 @@ extern float g_transformedLight[4];                       // copy of the last re
 // with more points or triangles than the tables hold is refused: false, and
 // the object left empty.
 bool FillShadowObject(const Model& model, ShadowObject* object);
+// Fills g_shadowObjects[0..4] from the body models of car types 0..4 (those
+// loaded into g_carModels); returns how many were filled. A type without a
+// body model, or whose model does not fit, keeps an empty object.
+int FillCarShadowObjects();
 // The object's triangles with their normals, one GL_TRIANGLES block.
 void DrawShadowObject(const ShadowObject& object);
 // Sets each triangle's visible flag: the homogeneous light lies strictly on

@@ -1,14 +1,17 @@
 // The effects that a race frame can add: stencil shadow volumes, the lens
 // flare and the reflection cube map, drawn under Xvfb and read back.
 #include "fixtures.h"
+#include "gl_models.h"
 #include "gl_window.h"
 
+#include "graphics/car_models.h"
 #include "graphics/gl_features.h"
 #include "graphics/lens_flare.h"
 #include "graphics/model.h"
 #include "graphics/reflection.h"
 #include "graphics/shadow_volume.h"
 #include "graphics/vegetation.h"  // g_sunPosition
+#include "tools/basegen/cars.h"
 #include "graphics/textures.h"
 
 #include <GL/gl.h>
@@ -27,6 +30,9 @@
 
 using namespace fixtures;
 using testsupport::GlWindow;
+using testsupport::LoadModel;
+using testsupport::ReflectionFace;
+using testsupport::RedTexels;
 using testsupport::Pixel;
 using testsupport::ReadPixel;
 
@@ -50,13 +56,6 @@ extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
 
 namespace {
 
-std::unique_ptr<Ms3dModel> Load(const MsModel& source) {
-    auto model = std::make_unique<Ms3dModel>();
-    const Bytes bytes = Ms3d(source);
-    EXPECT_TRUE(model->LoadFromMemory(bytes.data(), bytes.size()));
-    return model;
-}
-
 // The shadow objects are large: one for the whole test program.
 ShadowObject& Scratch() {
     static ShadowObject object;
@@ -70,19 +69,6 @@ int StencilAt(int x, int y) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &s);
     return s;
-}
-
-// A 2 x 2 texture of one colour.
-unsigned SolidTexture(unsigned char r, unsigned char g, unsigned char b) {
-    const unsigned char texels[12] = {r, g, b, r, g, b, r, g, b, r, g, b};
-    unsigned id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return id;
 }
 
 // A closed sphere of radius 1 from latitude rings and longitude segments,
@@ -109,11 +95,7 @@ MsModel SplitSphere(int rings, int segments) {
             if (r != rings - 1) add(a, c, b);
             if (r != 0) add(a, d, c);
         }
-    MsGroup group;
-    for (unsigned t = 0; t < m.triangles.size(); ++t) group.triangles.push_back(t);
-    group.material = 0;
-    m.groups = {group};
-    m.materials = {MsMaterial{}};
+    OneGroup(&m);
     return m;
 }
 
@@ -144,7 +126,7 @@ protected:
 // ---------------------------------------------------------------- shadow volumes
 
 TEST_F(EffectsTest, ShadowMeshJoinsSplitVerticesIntoNeighboursWithOutwardPlanes) {
-    auto cube = Load(Box(0.5f, 0.5f, 0.5f));
+    auto cube = LoadModel(Box(0.5f, 0.5f, 0.5f));
     ShadowObject& o = Scratch();
     ASSERT_TRUE(FillShadowObject(*cube, &o));
     ASSERT_EQ(o.triangleCount, 12u);
@@ -232,7 +214,7 @@ std::set<std::pair<unsigned, int>> BruteForceSilhouette(const ShadowObject& o, c
 }
 
 TEST_F(EffectsTest, SilhouetteEdgesEachJoinOneLitAndOneUnlitTriangleAndCloseIntoLoops) {
-    auto sphere = Load(SplitSphere(7, 11));
+    auto sphere = LoadModel(SplitSphere(7, 11));
     ShadowObject& o = Scratch();
     ASSERT_TRUE(FillShadowObject(*sphere, &o));
     const float lights[][4] = {
@@ -259,7 +241,7 @@ TEST_F(EffectsTest, SilhouetteEdgesEachJoinOneLitAndOneUnlitTriangleAndCloseInto
             EXPECT_FALSE(found.empty());
     }
     // A face whose plane holds the light does not face it.
-    auto cube = Load(Box(0.5f, 0.5f, 0.5f));
+    auto cube = LoadModel(Box(0.5f, 0.5f, 0.5f));
     ASSERT_TRUE(FillShadowObject(*cube, &o));
     const float onPlane[4] = {0.5f, 3, 0, 1};
     MarkLitTriangles(&o, onPlane);
@@ -279,13 +261,7 @@ TEST_F(EffectsTest, SilhouetteEdgesEachJoinOneLitAndOneUnlitTriangleAndCloseInto
 class CubeShadowTest : public EffectsTest {
 protected:
     void DrawScene() {
-        glColor3f(0.8f, 0.8f, 0.8f);
-        glBegin(GL_QUADS);
-        glVertex3f(-4, 0, -4);
-        glVertex3f(-4, 0, 4);
-        glVertex3f(4, 0, 4);
-        glVertex3f(4, 0, -4);
-        glEnd();
+        testsupport::DrawGroundSquare(4);
         glColor3f(0, 0, 1);
         glPushMatrix();
         glTranslatef(0, 1, 0);
@@ -297,7 +273,7 @@ protected:
     }
     void SetUp() override {
         EffectsTest::SetUp();
-        cube = Load(Box(0.5f, 0.5f, 0.5f));
+        cube = LoadModel(Box(0.5f, 0.5f, 0.5f));
         ASSERT_TRUE(FillShadowObject(*cube, &o));
     }
     static constexpr double kHalfShadow = 0.5 * 10 / 8.5;
@@ -307,12 +283,7 @@ protected:
 
 TEST_F(CubeShadowTest, CubeLitFromAboveCastsASquareShadowOfTheExpectedSize) {
     // Straight down, 200 pixels per unit; screen right is +x, screen up -z.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-2, 2, -1.5, 1.5, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 20, 0, 0, 0, 0, 0, 0, -1);
+    testsupport::LookStraightDown(2);
     DrawScene();
     const int edge = int(std::lround(kHalfShadow * 200));  // 118 pixels from the centre
     for (int sign : {1, -1}) {
@@ -385,13 +356,9 @@ TEST_F(CubeShadowTest, FrontAndBackFacesCancelOnGroundSeenThroughTheVolume) {
 TEST_F(EffectsTest, VehicleShadowFallsAwayFromTheSunHoweverTheCarIsTurned) {
     // A 4 x 2 x 2 body shape, drawn at 0.6 and 1.1 below the body's origin:
     // standing on the ground with the body at height 1.7.
-    auto body = Load(Box(2, 1, 1));
+    auto body = LoadModel(Box(2, 1, 1));
     ASSERT_TRUE(FillShadowObject(*body, &g_shadowObjects[0]));
     g_shadowObjects[4] = g_shadowObjects[0];
-    // Straight down, 50 pixels per unit.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-8, 8, -6, 6, 1, 100);
     struct Case {
         float yaw;  // degrees about y
         int type;
@@ -402,17 +369,8 @@ TEST_F(EffectsTest, VehicleShadowFallsAwayFromTheSunHoweverTheCarIsTurned) {
     };
     for (const Case& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 50, 0, 0, 0, 0, 0, 0, -1);
-        glDisable(GL_LIGHTING);
-        glColor3f(0.8f, 0.8f, 0.8f);
-        glBegin(GL_QUADS);
-        glVertex3f(-8, 0, -8);
-        glVertex3f(-8, 0, 8);
-        glVertex3f(8, 0, 8);
-        glVertex3f(8, 0, -8);
-        glEnd();
+        testsupport::LookStraightDown(8);  // 50 pixels per unit
+        testsupport::DrawGroundSquare(8);
         Matrix4 frame;
         frame.SetRotationY(c.yaw);
         frame.m[13] = 1.7f;
@@ -425,9 +383,49 @@ TEST_F(EffectsTest, VehicleShadowFallsAwayFromTheSunHoweverTheCarIsTurned) {
     }
 }
 
+TEST_F(EffectsTest, GeneratedCarBodiesFillTheShadowMeshesAndCastAShadow) {
+    // The body models of car types 1..5 as the content generator writes them.
+    std::vector<std::unique_ptr<Ms3dModel>> bodies;
+    for (int type = 0; type < kShadowObjectCount; ++type) {
+        const std::vector<uint8_t> bytes = basegen::geo::SerializeMs3d(basegen::geo::BuildCar(type + 1).body);
+        bodies.push_back(std::make_unique<Ms3dModel>());
+        ASSERT_TRUE(bodies.back()->LoadFromMemory(bytes.data(), bytes.size()));
+        g_carModels[type][kCarBody] = bodies.back().get();
+    }
+    g_carModels[3][kCarBody] = nullptr;  // a type without a body model keeps an empty mesh
+    EXPECT_EQ(FillCarShadowObjects(), kShadowObjectCount - 1);
+    EXPECT_EQ(g_shadowObjects[3].triangleCount, 0u);
+    for (int type : {0, 1, 2, 4}) {
+        const ShadowObject& o = g_shadowObjects[type];
+        EXPECT_EQ(o.triangleCount, unsigned(bodies[type]->triangleCount));
+        // Most edges join a neighbour: the bodies are built of closed parts.
+        int open = 0;
+        for (unsigned t = 0; t < o.triangleCount; ++t)
+            for (unsigned n : o.triangles[t].neighbours) open += n == 0;
+        EXPECT_LT(open, int(o.triangleCount)) << type;
+    }
+    for (auto& slot : g_carModels) slot[kCarBody] = nullptr;
+
+    // Seen from above, the car (about 3.6 long) standing at the origin darkens
+    // the ground beyond its tail, away from the sun, and not beyond its nose.
+    testsupport::LookStraightDown(8);
+    testsupport::DrawGroundSquare(8);
+    Matrix4 frame;
+    frame.m[13] = 1.1f;
+    CastVehicleShadow(frame, 0);
+    int behind = 0, ahead = 0;
+    for (int x = 110; x < 240; ++x) {
+        behind += Dark(ReadPixel(400 - x, 300));
+        ahead += Dark(ReadPixel(400 + x, 300));
+    }
+    EXPECT_GT(behind, 100);
+    EXPECT_EQ(ahead, 0);
+}
+
 TEST_F(EffectsTest, MatrixInverseUndoesTurnsWithZerosOnTheDiagonalAndRefusesASingularOne) {
-    Matrix4 turn, move;
-    turn.SetRotationY(90);  // zeros where the elimination first divides
+    // A quarter turn about y, exactly: zeros where the elimination first divides.
+    const Matrix4 turn(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
+    Matrix4 move;
     move.SetTranslation(Vector3(3, -2, 7));
     const Matrix4 m = move * turn;
     ASSERT_TRUE(InvertMatrix4(m.m));
@@ -595,42 +593,15 @@ class ReflectionTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        // The cube map as the window set-up makes it, each face filled grey.
-        g_reflectionCubeMap = CreateCubeMapTexture(GL_LINEAR);
-        std::vector<unsigned char> grey(kReflectionFaceSize * kReflectionFaceSize * 3, 77);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int f = 0; f < kCubeFaceCount; ++f)
-            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGB, kReflectionFaceSize, kReflectionFaceSize, 0,
-                         GL_RGB, GL_UNSIGNED_BYTE, grey.data());
-        glDisable(GL_TEXTURE_CUBE_MAP);
-        // Lit scenery shows its own colour: full ambient light on the colour material.
-        const float ambient[4] = {1, 1, 1, 1};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-        glFogf(GL_FOG_DENSITY, 0);
+        testsupport::MakeGreyReflectionCubeMap();
     }
     void TearDown() override {
         glDeleteTextures(1, &g_reflectionCubeMap);
         g_reflectionCubeMap = 0;
     }
     // The red-textured box of half size 1 at (x, y, z).
-    std::unique_ptr<Ms3dModel> RedBox(float x, float y, float z) {
-        auto box = Load(Box(1, 1, 1, x, y, z));
-        box->materials[0].textureId = SolidTexture(255, 0, 0);
-        return box;
-    }
-    static std::vector<unsigned char> Face(int face) {
-        std::vector<unsigned char> texels(kReflectionFaceSize * kReflectionFaceSize * 3);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, g_reflectionCubeMap);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-        return texels;
-    }
-    static int RedTexels(const std::vector<unsigned char>& t) {
-        int n = 0;
-        for (size_t i = 0; i < t.size(); i += 3) n += t[i] > 200 && t[i + 1] < 50 && t[i + 2] < 50;
-        return n;
+    static std::unique_ptr<Ms3dModel> RedBox(float x, float y, float z) {
+        return testsupport::TexturedBox(1, 1, 1, testsupport::SolidRgbTexture(255, 0, 0), x, y, z);
     }
 };
 
@@ -650,7 +621,7 @@ TEST_F(ReflectionTest, BoxAheadOfTheTurnedPointShowsInThePlusXFaceOnly) {
         view.angle = c.yaw;
         RenderReflectionFaces(view, 0, kCubeFaceCount - 1, box.get());
         for (int f = 0; f < kCubeFaceCount; ++f) {
-            const std::vector<unsigned char> face = Face(f);
+            const std::vector<unsigned char> face = ReflectionFace(f);
             if (f == 0) {
                 const size_t centre = (64 * kReflectionFaceSize + 64) * 3;
                 EXPECT_EQ(face[centre], 255) << c.yaw;
@@ -689,12 +660,12 @@ TEST_F(ReflectionTest, RenderingLeavesTheFrameItsStateAndOtherFacesAsTheyWere) {
     // Face numbers outside 0..5 render nothing.
     RenderReflectionFaces(view, -3, -1, box.get());
     RenderReflectionFaces(view, 6, 9, box.get());
-    EXPECT_EQ(RedTexels(Face(0)), 0);
-    EXPECT_EQ(Face(0)[0], 77);
+    EXPECT_EQ(RedTexels(ReflectionFace(0)), 0);
+    EXPECT_EQ(ReflectionFace(0)[0], 77);
     // One face renders only itself.
     RenderReflectionFaces(view, 0, 0, box.get());
-    EXPECT_GT(RedTexels(Face(0)), 500);
-    EXPECT_EQ(Face(1)[0], 77);
+    EXPECT_GT(RedTexels(ReflectionFace(0)), 500);
+    EXPECT_EQ(ReflectionFace(1)[0], 77);
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

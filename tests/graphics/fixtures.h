@@ -250,6 +250,15 @@ inline MsModel Square(float transparency = 1.0f, const std::string& texture = ""
     return m;
 }
 
+// Puts every triangle into one group with one plain material.
+inline void OneGroup(MsModel* m) {
+    MsGroup group;
+    for (unsigned t = 0; t < m->triangles.size(); ++t) group.triangles.push_back(t);
+    group.material = 0;
+    m->groups = {group};
+    m->materials = {MsMaterial{}};
+}
+
 // A closed box of half sizes (hx, hy, hz) around (cx, cy, cz): each face its
 // own four vertices (as a modeller splits them for flat normals), two
 // triangles wound counter-clockwise seen from outside, one group with one
@@ -280,11 +289,7 @@ inline MsModel Box(float hx, float hy, float hz, float cx = 0, float cy = 0, flo
                 m.triangles.push_back(t);
             }
         }
-    MsGroup group;
-    for (unsigned t = 0; t < m.triangles.size(); ++t) group.triangles.push_back(t);
-    group.material = 0;
-    m.groups = {group};
-    m.materials = {MsMaterial{}};
+    OneGroup(&m);
     return m;
 }
 

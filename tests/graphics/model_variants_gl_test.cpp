@@ -2,6 +2,7 @@
 // masked passes read back as pixels, the reflective draw's closing state,
 // the slot sort and the draw list's bound.
 #include "fixtures.h"
+#include "gl_models.h"
 #include "gl_window.h"
 
 #include "graphics/gl_features.h"
@@ -17,6 +18,8 @@
 
 using namespace fixtures;
 using testsupport::GlWindow;
+using testsupport::LoadModel;
+using testsupport::SolidRgbTexture;
 using testsupport::ReadPixel;
 
 namespace {
@@ -44,26 +47,6 @@ MsModel Quads(const std::vector<std::pair<float, float>>& spans, const std::vect
     }
     m.materials.resize(materialCount);
     return m;
-}
-
-std::unique_ptr<Ms3dModel> Load(const MsModel& source) {
-    auto model = std::make_unique<Ms3dModel>();
-    const Bytes bytes = Ms3d(source);
-    EXPECT_TRUE(model->LoadFromMemory(bytes.data(), bytes.size()));
-    return model;
-}
-
-// A 2 x 2 texture of one colour.
-unsigned SolidTexture(unsigned char r, unsigned char g, unsigned char b) {
-    const unsigned char texels[12] = {r, g, b, r, g, b, r, g, b, r, g, b};
-    unsigned id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return id;
 }
 
 // Polygons that a drawing hands to the rasteriser, counted in feedback mode.
@@ -125,7 +108,7 @@ TEST_F(ModelVariants, TheOverlayDrawsEachFilledSlotOnceAndNeverPastTheTable) {
         MsModel source = Quads({{-0.5f, 0.5f}}, {0}, 1);
         source.groups.clear();
         for (int n : c.meshReferences) source.groups.push_back({std::vector<unsigned>(size_t(n), 1u), 0});
-        auto model = Load(source);
+        auto model = LoadModel(source);
         model->BuildTriangleList();
         EXPECT_EQ(model->sortedTriangleCount, c.slots);
         EXPECT_EQ(CountPolygons([&] { model->DrawSphereMapped(); }), c.slots);
@@ -137,7 +120,7 @@ TEST_F(ModelVariants, TheOverlayDrawsEachFilledSlotOnceAndNeverPastTheTable) {
 }
 
 TEST_F(ModelVariants, TheSphereMappedOverlayEndsWithItsFixedState) {
-    auto model = Load(Quads({{-0.5f, 0.5f}}, {-1}, 0));  // a slot without a material
+    auto model = LoadModel(Quads({{-0.5f, 0.5f}}, {-1}, 0));  // a slot without a material
     model->BuildTriangleList();
     GLint depthBefore = GetInt(GL_MODELVIEW_STACK_DEPTH);
     glEnable(GL_BLEND);
@@ -157,10 +140,10 @@ TEST_F(ModelVariants, TheSphereMappedOverlayEndsWithItsFixedState) {
 TEST_F(ModelVariants, MaskedSlotsMultiplyTheMaskThenAddThePicture) {
     // Left: picture red with a black mask after it; middle: the last
     // material, green, has no mask after it; right: no material at all.
-    auto model = Load(Quads({{-1, -0.4f}, {-0.2f, 0.2f}, {0.4f, 1}}, {0, 2, -1}, 3));
-    model->materials[0].textureId = SolidTexture(255, 0, 0);
-    model->materials[1].textureId = SolidTexture(0, 0, 0);
-    model->materials[2].textureId = SolidTexture(0, 255, 0);
+    auto model = LoadModel(Quads({{-1, -0.4f}, {-0.2f, 0.2f}, {0.4f, 1}}, {0, 2, -1}, 3));
+    model->materials[0].textureId = SolidRgbTexture(255, 0, 0);
+    model->materials[1].textureId = SolidRgbTexture(0, 0, 0);
+    model->materials[2].textureId = SolidRgbTexture(0, 255, 0);
     model->BuildTriangleList();
     glClearColor(0.5f, 0.5f, 0.5f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -213,8 +196,8 @@ TEST_F(ModelVariants, TheReflectiveDrawLeavesUnitZeroTexturedAndTheStacksBalance
     std::vector<int> materials(spans.size(), 1);
     materials.front() = 0;
     materials.back() = -1;
-    auto model = Load(Quads(spans, materials, 2));
-    model->materials[1].textureId = SolidTexture(200, 100, 50);
+    auto model = LoadModel(Quads(spans, materials, 2));
+    model->materials[1].textureId = SolidRgbTexture(200, 100, 50);
     glDisable(GL_TEXTURE_2D);
     EXPECT_EQ(CountPolygons([&] { model->DrawReflective(); }), 2 * int(spans.size()));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -232,7 +215,7 @@ TEST_F(ModelVariants, TheReflectiveDrawLeavesUnitZeroTexturedAndTheStacksBalance
     g_glActiveTextureARB(GL_TEXTURE0_ARB);
 
     // A model with no textured mesh closes as balanced.
-    auto plain = Load(Quads({{-0.5f, 0.5f}}, {0}, 1));
+    auto plain = LoadModel(Quads({{-0.5f, 0.5f}}, {0}, 1));
     plain->DrawReflective();
     EXPECT_EQ(GetInt(GL_TEXTURE_STACK_DEPTH), 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -2,6 +2,7 @@
 // bodies and their file positions, the cars' shadows, and the reflection
 // faces turned with the player's car.
 #include "fixtures.h"
+#include "gl_models.h"
 #include "gl_window.h"
 
 #include "graphics/gl_features.h"
@@ -25,36 +26,13 @@
 
 using namespace fixtures;
 using testsupport::GlWindow;
+using testsupport::LoadModel;
+using testsupport::SolidRgbTexture;
+using testsupport::TexturedBox;
 using testsupport::Pixel;
 using testsupport::ReadPixel;
 
 namespace {
-
-std::unique_ptr<Ms3dModel> Load(const MsModel& source) {
-    auto model = std::make_unique<Ms3dModel>();
-    const Bytes bytes = Ms3d(source);
-    EXPECT_TRUE(model->LoadFromMemory(bytes.data(), bytes.size()));
-    return model;
-}
-
-unsigned SolidTexture(unsigned char r, unsigned char g, unsigned char b) {
-    const unsigned char texels[12] = {r, g, b, r, g, b, r, g, b, r, g, b};
-    unsigned id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return id;
-}
-
-std::unique_ptr<Ms3dModel> ColouredBox(float hx, float hy, float hz, unsigned texture, float cx = 0, float cy = 0,
-                                       float cz = 0) {
-    auto box = Load(Box(hx, hy, hz, cx, cy, cz));
-    box->materials[0].textureId = texture;
-    return box;
-}
 
 enum Colour { kNone, kRed, kGreen };
 Colour ColourAt(Pixel p) {
@@ -103,8 +81,8 @@ protected:
 
 TEST_F(RaceEffectsTest, TrackObjectsDrawFromTheirBodiesAndFromTheirFilePositions) {
     // Type 0 is a red bar along x, type 5 a green square; slot 3 is empty.
-    auto bar = ColouredBox(0.8f, 0.2f, 0.2f, SolidTexture(255, 0, 0));
-    auto square = ColouredBox(0.4f, 0.4f, 0.2f, SolidTexture(0, 255, 0));
+    auto bar = TexturedBox(0.8f, 0.2f, 0.2f, SolidRgbTexture(255, 0, 0));
+    auto square = TexturedBox(0.4f, 0.4f, 0.2f, SolidRgbTexture(0, 255, 0));
     Model* models[kTrackObjectTypes] = {bar.get(), nullptr, nullptr, nullptr, nullptr, square.get(), nullptr, nullptr};
 
     struct Object {
@@ -185,29 +163,10 @@ TEST_F(RaceEffectsTest, TrackObjectsDrawFromTheirBodiesAndFromTheirFilePositions
     EXPECT_EQ(ColourAt(At(3, 6)), kNone);  // object 8 is past the static count
 }
 
-// The ground seen from above: x -8..8, screen up is -z, 50 pixels per unit.
-void DrawGroundFromAbove() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-8, 8, -6, 6, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 50, 0, 0, 0, 0, 0, 0, -1);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(0.8f, 0.8f, 0.8f);
-    glBegin(GL_QUADS);
-    glVertex3f(-8, 0, -8);
-    glVertex3f(-8, 0, 8);
-    glVertex3f(8, 0, 8);
-    glVertex3f(8, 0, -8);
-    glEnd();
-}
-
 bool Dark(Pixel p) { return p.r < 10 && p.g < 10 && p.b < 10; }
 
 TEST_F(RaceEffectsTest, CarsWithABodyAndAShadowMeshCastTheirShadowsAwayFromTheSun) {
-    auto shape = Load(Box(2, 1, 1));
+    auto shape = LoadModel(Box(2, 1, 1));
     ASSERT_TRUE(FillShadowObject(*shape, &g_shadowObjects[1]));
     struct Case {
         int car, type;
@@ -219,7 +178,8 @@ TEST_F(RaceEffectsTest, CarsWithABodyAndAShadowMeshCastTheirShadowsAwayFromTheSu
         g_cars[c.car].CreateBody(g_simulator, neMakeV3(0, 1.7f, c.z));
         g_cars[c.car].model = c.type;
     }
-    DrawGroundFromAbove();
+    testsupport::LookStraightDown(8);  // 50 pixels per unit
+    testsupport::DrawGroundSquare(8);
     DrawVehicleShadows();
     glDisable(GL_LIGHTING);
     for (const Case& c : cases) {
@@ -230,18 +190,7 @@ TEST_F(RaceEffectsTest, CarsWithABodyAndAShadowMeshCastTheirShadowsAwayFromTheSu
 }
 
 TEST_F(RaceEffectsTest, ReflectionFacesTurnWithThePlayersCar) {
-    g_reflectionCubeMap = CreateCubeMapTexture(GL_LINEAR);
-    std::vector<unsigned char> grey(kReflectionFaceSize * kReflectionFaceSize * 3, 77);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int f = 0; f < kCubeFaceCount; ++f)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGB, kReflectionFaceSize, kReflectionFaceSize, 0,
-                     GL_RGB, GL_UNSIGNED_BYTE, grey.data());
-    glDisable(GL_TEXTURE_CUBE_MAP);
-    const float ambient[4] = {1, 1, 1, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glFogf(GL_FOG_DENSITY, 0);
+    testsupport::MakeGreyReflectionCubeMap();
 
     // The car turned a quarter about y looks along world -z; the box stands
     // 5 ahead of it.
@@ -250,18 +199,10 @@ TEST_F(RaceEffectsTest, ReflectionFacesTurnWithThePlayersCar) {
     neQuaternion quarter;
     quarter.x = 0, quarter.y = std::sqrt(0.5f), quarter.z = 0, quarter.w = std::sqrt(0.5f);
     g_cars[0].body->SetRotation(quarter);
-    auto box = ColouredBox(1, 1, 1, SolidTexture(255, 0, 0), position.x, position.y, position.z - 5);
+    auto box = TexturedBox(1, 1, 1, SolidRgbTexture(255, 0, 0), position.x, position.y, position.z - 5);
     g_trackModel = box.get();
 
-    auto redTexels = [](int face) {
-        std::vector<unsigned char> t(kReflectionFaceSize * kReflectionFaceSize * 3);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, g_reflectionCubeMap);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB, GL_UNSIGNED_BYTE, t.data());
-        int n = 0;
-        for (size_t i = 0; i < t.size(); i += 3) n += t[i] > 200 && t[i + 1] < 50;
-        return n;
-    };
+    auto redTexels = [](int face) { return testsupport::RedTexels(testsupport::ReflectionFace(face)); };
     // Face numbers outside 0..5 do nothing; one face renders only itself.
     UpdateReflectionCubeMapFace(position.x, position.y, position.z, 6);
     UpdateReflectionCubeMapFace(position.x, position.y, position.z, -1);
