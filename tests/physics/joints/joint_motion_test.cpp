@@ -246,6 +246,27 @@ TEST_F(JointWorld, AJoinedSetWakesAsOne)
     EXPECT_GT(c.boxes.front()->GetVelocity().Length(), 0.0f) << "the pull reaches the top box";
 }
 
+TEST_F(JointWorld, APendulumKnocksABoxOffItsRestAndKeepsItsLength)
+{
+    physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
+    ground.SetOn(world);
+    neRigidBody* box = Box(V(20, 0.5f, 20));
+    Run(2.0f);
+    ASSERT_TRUE(box->IsIdle());
+    // A heavy bob on a 3 long rod from (20, 4, 20), let go from the side:
+    // it sweeps through the box's place at the bottom of its swing.
+    neRigidBody* bob = Box(V(17, 4, 20), V(0.6f, 0.6f, 0.6f));
+    bob->SetMass(4.0f);
+    Join(bob, nullptr, Frame(V(20, 4, 20)));
+    float longest = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+        world->Step(kFrame, kSubSteps);
+        longest = std::max(longest, std::fabs((bob->GetPos() - V(20, 4, 20)).Length() - 3.0f));
+    }
+    EXPECT_GT(box->GetPos().x, 20.5f) << "knocked along the swing";
+    EXPECT_LT(longest, 0.03f);
+}
+
 TEST_F(JointWorld, FreeingTheJointLetsASleepingBodyFall)
 {
     neRigidBody* bob = Box(V(0, -1, 0), V(0.2f, 0.2f, 0.2f));

@@ -129,6 +129,10 @@ TEST_F(JointWorld, EnablingPlacesTheJointAndItsBodiesInOneSetOnce)
     bp->Enable(true);
     EXPECT_EQ(static_cast<TAnimatedBody*>(post)->constraintSet, set) << "an animated body B joins the set";
     EXPECT_EQ(set->bodyCount, 3);
+    // Enabling an enabled joint changes nothing and wakes nobody.
+    Record(a)->BecomeIdle();
+    ab->Enable(true);
+    EXPECT_TRUE(a->IsIdle());
     // Off and on again: still one joint entry each, one set in use.
     ab->Enable(false);
     EXPECT_FALSE(ab->IsEnabled());
