@@ -21,6 +21,8 @@ public:
     // The vehicle model of one physics sub-step: springs, dampers, side grip,
     // rear-wheel drive, drag, impacts and the dust feed.
     void ControllerStep(neBodyController* controller);
+    // The same without the dust feed: the forces, impacts and cooldowns alone.
+    void VehicleForces(neBodyController* controller);
     // The player's per-frame driving (car 0); step is the frame step.
     void UpdatePlayer(float step);
     // A computer driver's per-frame driving (cars 1..3).

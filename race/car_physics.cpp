@@ -112,6 +112,11 @@ void FeedDust(bool playerCar) {
 }  // namespace
 
 void Car::ControllerStep(neBodyController* controller) {
+    VehicleForces(controller);
+    FeedDust(index == 0);
+}
+
+void Car::VehicleForces(neBodyController* controller) {
     const float step = g_frameStep;
     const neV3 p = body->GetPos();
     const neTransform transform = body->GetTransform();
@@ -211,8 +216,6 @@ void Car::ControllerStep(neBodyController* controller) {
             break;
         }
     }
-
-    FeedDust(index == 0);
 
     crashCooldown += 0.05f * step;
     impactCooldown += 0.01f * step;
