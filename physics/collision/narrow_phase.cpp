@@ -39,6 +39,8 @@ TCollisionSide PrimitiveSide(const TConvex& primitive, const neTransform& transf
 
 namespace {
 
+bool IsTriangleList(const TConvex& g) { return g.kind == PrimitiveTriangleList; }
+
 // A test run with the operands exchanged, turned back to the caller's order:
 // the normal reversed, the points and geometries exchanged.
 void Reverse(TContactRecord& rec) {
@@ -147,8 +149,17 @@ void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisio
     } else {
         neTransform boundA = WorldFrameOf(*a.bounding, bodyA);
         neTransform boundB = WorldFrameOf(*b.bounding, bodyB);
-        CollidePrimitives(*work, *a.bounding, boundA, *b.bounding, boundB);
-        if (!work->touching) return;
+        // The bounding test only decides whether the pair goes on, so it may
+        // run before or after the geometries. Against a triangle list it is
+        // a walk over every triangle whose boxes (grown by a car's sensor
+        // lines) touch the ground nearly always: there it runs last, and
+        // only when a geometry touched.
+        const bool boundingLast = (nA == 1 && IsTriangleList(*a.firstGeometry)) ||
+                                  (nB == 1 && IsTriangleList(*b.firstGeometry));
+        if (!boundingLast) {
+            CollidePrimitives(*work, *a.bounding, boundA, *b.bounding, boundB);
+            if (!work->touching) return;
+        }
 
         best->depth = 0.0f;
         best->touching = 0;
@@ -199,6 +210,10 @@ void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisio
             }
         }
         if (!best->touching) return;
+        if (boundingLast) {
+            CollidePrimitives(*work, *a.bounding, boundA, *b.bounding, boundB);
+            if (!work->touching) return;
+        }
     }
 
     out = *best;

@@ -2,7 +2,9 @@
 // triangles are each leaf's triangles once, in order of first appearance,
 // however many gathers have run; a sensor's hit on a triangle list is the
 // hit of the exact segment-triangle test over every candidate in order, bit
-// for bit, whatever triangles the cheap rejections pass over.
+// for bit, whatever triangles the cheap rejections pass over; a body of
+// several geometries meets the triangle list exactly as when its bounding
+// box is tested first and then each geometry, the deepest winning.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,8 @@
 
 #include "physics/collision/convex.h"
 #include "physics/collision/line_sensor.h"
+#include "physics/collision/narrow_phase.h"
+#include "physics/solver/contact_record.h"
 #include "physics/collision/terrain_stage.h"
 #include "physics/world/world.h"
 #include "tests/physics/physics_test_support.h"
@@ -188,6 +192,122 @@ TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
         check(a, neMakeV3(lean(rng) * r, -r, lean(rng) * r));
     }
     EXPECT_GT(hits, segments / 4);  // the test covers hits, not only misses
+}
+
+// The contact of a side of several geometries with a triangle list as the
+// pair test defines it: nothing unless the bounding box touches; then the
+// deepest geometry, the first of equally deep ones.
+TContactRecord ReferenceBodyContact(const TCollisionSide& body, const TConvex& list)
+{
+    neTransform identity;
+    identity.SetIdentity();
+    TContactRecord best = {};
+    TContactRecord bound = {};
+    CollidePrimitives(bound, *body.bounding, WorldFrameOf(*body.bounding, *body.transform), list, identity);
+    if (!bound.touching)
+        return best;
+    for (const TConvex* g = body.firstGeometry; g; g = g->next) {
+        TContactRecord r = {};
+        CollidePrimitives(r, *g, WorldFrameOf(*g, *body.transform), list, identity);
+        if (r.touching && r.depth > best.depth) {
+            best = r;
+            best.geometryA = g;
+        }
+    }
+    return best;
+}
+
+TEST(BodyOnTriangles, SeveralGeometriesMeetTheListAsTheBoundingBoxFirstThenEachGeometry)
+{
+    // A car's two boxes (outline and cabin) over hills far from the origin:
+    // its bounding box reaches a unit lower, as a car's sensor lines make
+    // it, so it touches the ground while the boxes ride clear, and a second
+    // bounding box cut short above the wheels lets a box touch that the
+    // bounding box misses. Poses from clear above to sunk in, upright,
+    // tilted and upside down.
+    physics_test::TerrainMesh mesh = physics_test::GridMesh(
+        12, 4.0f, [](float x, float z) { return 1.5f * std::sin(x * 0.3f) * std::cos(z * 0.25f); }, 3);
+    for (neV3& v : mesh.vertices)
+        v = v + neMakeV3(700.0f, -20.0f, -300.0f);
+    TGrowableArray<neTerrainTriangle> triangles;
+    triangles.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
+    for (const neTerrainTriangle& t : mesh.triangles)
+        triangles.Append(t);
+    TGrowableArray<int32_t> candidates;
+    candidates.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
+    for (int32_t i = 0; i < int32_t(mesh.triangles.size()); ++i)
+        candidates.Append(int32_t((i * 17) % int32_t(mesh.triangles.size())));
+    TConvex list;
+    list.Reset();
+    list.SetTriangleList(&candidates, &triangles, mesh.vertices.data());
+    neTransform identity;
+    identity.SetIdentity();
+
+    TConvex lower, upper;
+    lower.Reset();
+    lower.SetBoxSize(6.0f, 1.15f, 2.7f);
+    lower.localTransform.pos = neMakeV3(0, 0.3f, 0);
+    upper.Reset();
+    upper.SetBoxSize(2.5f, 1.0f, 2.7f);
+    upper.localTransform.pos = neMakeV3(-0.6f, 1.0f, 0);
+    lower.next = &upper;
+    upper.next = nullptr;
+    TConvex withWheels, cutShort;  // bounding boxes: down to the wheels' ends, and above them
+    withWheels.Reset();
+    withWheels.SetBoxSize(6.0f, 2.5f, 2.7f);
+    withWheels.localTransform.pos = neMakeV3(0, 0.25f, 0);
+    cutShort.Reset();
+    cutShort.SetBoxSize(6.0f, 0.8f, 2.7f);
+    cutShort.localTransform.pos = neMakeV3(0, 1.1f, 0);
+
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> across(708.0f, 740.0f), along(-292.0f, -260.0f), lift(-1.5f, 2.5f),
+        turn(-0.5f, 0.5f);
+    int contacts = 0, boundingOnly = 0, gated = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        neTransform frame;
+        frame.SetIdentity();
+        neV3 angles = neMakeV3(turn(rng), 6.0f * turn(rng), turn(rng));
+        if (trial % 7 == 0)
+            angles.x += 3.14159f;  // on its roof
+        frame.rot.RotateXYZ(angles);
+        const float x = across(rng), z = along(rng);
+        frame.pos = neMakeV3(x, 1.5f * std::sin((x - 700.0f) * 0.3f) * std::cos((z + 300.0f) * 0.25f) - 20.0f + lift(rng), z);
+        for (TConvex* bounding : {&withWheels, &cutShort}) {
+            TCollisionSide body;
+            body.bounding = bounding;
+            body.firstGeometry = &lower;
+            body.geometryCount = 2;
+            body.transform = &frame;
+            TContactRecord got = {};
+            CollideBodies(got, body, PrimitiveSide(list, identity));
+            const TContactRecord want = ReferenceBodyContact(body, list);
+            ASSERT_EQ(got.touching, want.touching) << "trial " << trial;
+            TContactRecord bound = {};
+            CollidePrimitives(bound, *bounding, WorldFrameOf(*bounding, frame), list, identity);
+            if (!want.touching) {
+                TContactRecord any = {};
+                CollidePrimitives(any, lower, WorldFrameOf(lower, frame), list, identity);
+                if (bound.touching)
+                    ++boundingOnly;
+                else if (any.touching)
+                    ++gated;
+                continue;
+            }
+            ++contacts;
+            EXPECT_EQ(std::memcmp(&got.depth, &want.depth, sizeof(float)), 0) << "trial " << trial;
+            EXPECT_TRUE(SameBits(got.Normal(), want.Normal())) << "trial " << trial;
+            EXPECT_TRUE(SameBits(got.worldPointA, want.pointA)) << "trial " << trial;
+            EXPECT_TRUE(SameBits(got.worldPointB, want.pointB)) << "trial " << trial;
+            EXPECT_EQ(got.geometryA, want.geometryA) << "trial " << trial;
+            EXPECT_EQ(got.materialB, want.materialB) << "trial " << trial;
+        }
+    }
+    // Every kind of pose is met: contacts, a bounding box that touches over
+    // clear boxes, and a box whose touch the bounding box turns away.
+    EXPECT_GT(contacts, 2000);
+    EXPECT_GT(boundingOnly, 200);
+    EXPECT_GT(gated, 300);
 }
 
 }  // namespace
