@@ -47,21 +47,27 @@ bool SegmentAgainstBox(const neV3& a, const neV3& d, float length, const TConvex
     return false;
 }
 
+// std::fmax and std::fmin inline: of a NaN and a number, the number. (Of
+// two zeros either may come back; the box adds a nonzero margin to each.)
+float Larger(float a, float b) { return a > b || b != b ? a : b; }
+float Smaller(float a, float b) { return a < b || b != b ? a : b; }
+
 // The segment's box grown by a margin that covers the rounding of the exact
 // test: a triangle wholly beyond it on one axis cannot be hit, because a hit
 // point lies on the segment and inside the triangle, each up to rounding.
 struct SegmentBox {
     float lo[3], hi[3];
+    SegmentBox() = default;
     SegmentBox(const neV3& a, const neV3& d)
     {
         const neV3 b = a + d;
         float extent = 0.0f;
         for (int i = 0; i < 3; ++i)
-            extent = std::fmax(extent, std::fmax(std::fabs(a[i]), std::fabs(b[i])));
+            extent = Larger(extent, Larger(std::fabs(a[i]), std::fabs(b[i])));
         const float margin = 1e-3f + 1e-4f * extent;
         for (int i = 0; i < 3; ++i) {
-            lo[i] = std::fmin(a[i], b[i]) - margin;
-            hi[i] = std::fmax(a[i], b[i]) + margin;
+            lo[i] = Smaller(a[i], b[i]) - margin;
+            hi[i] = Larger(a[i], b[i]) + margin;
         }
     }
     // True when all three corners lie beyond the box on one axis (most
@@ -76,17 +82,81 @@ struct SegmentBox {
         }
         return false;
     }
+
+    // Grows the box to hold `other` too. A NaN bound stays NaN, so a box
+    // that holds a NaN-bounded one passes over nothing, as that one does not.
+    void Hold(const SegmentBox& other)
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (other.lo[i] < lo[i] || other.lo[i] != other.lo[i])
+                lo[i] = other.lo[i];
+            if (other.hi[i] > hi[i] || other.hi[i] != other.hi[i])
+                hi[i] = other.hi[i];
+        }
+    }
 };
 
-bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const TConvex& list, TSensorHit& hit)
+// A segment in a triangle list's frame (the world): start, vector to the
+// end, length and grown box.
+struct Segment {
+    neV3 a, d;
+    float length;
+    SegmentBox box;
+    Segment() = default;
+    Segment(const neV3& start, const neV3& vector, float l) : a(start), d(vector), length(l), box(start, vector) {}
+};
+
+// The exact segment-triangle test. A hit replaces the one held only when it
+// is deeper: the nearest surface along the segment wins, of equal ones the
+// first in candidate order.
+void SegmentAgainstTriangle(const Segment& s, const neV3& p0, const neV3& p1, const neV3& p2, int32_t material,
+                            bool& found, TSensorHit& hit)
 {
+    const neV3& a = s.a;
+    const neV3& d = s.d;
+    const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+    neV3 n = e0.Cross(e1);
+    const float lengthSq = n.Dot(n);
+    if (!(lengthSq >= kDegenerateSq))
+        return;  // no plane to hit
+    n *= 1.0f / std::sqrt(lengthSq);
+    const float nd = n.Dot(d);
+    if (nd == 0.0f)
+        return;  // runs along the plane
+    const float t = (n.Dot(p0) - n.Dot(a)) / nd;
+    if (!(t >= 0.0f && t <= 1.0f))
+        return;
+    const neV3 q = a + d * t;
+    if (e0.Cross(p2 - p0).Dot(e0.Cross(q - p0)) < 0.0f || e1.Cross(p0 - p1).Dot(e1.Cross(q - p1)) < 0.0f ||
+        e2.Cross(p1 - p2).Dot(e2.Cross(q - p2)) < 0.0f)
+        return;
+    const float depth = (1.0f - t) * s.length;
+    if (found && !(depth > hit.depth))
+        return;
+    found = true;
+    hit.depth = depth;
+    hit.normal = nd <= 0.0f ? n : -n;
+    hit.point = q;
+    hit.material = material;
+}
+
+// Each of `count` segments against the list's candidates in order, filling
+// found[k] and hits[k]. Every candidate is read once for all the segments:
+// its corners are looked up once, and each segment's box then
+// passes over it before the exact test.
+void SegmentsAgainstTriangles(const Segment* segments, int count, const TConvex& list, TSensorHit* hits,
+                              bool* found)
+{
+    for (int k = 0; k < count; ++k)
+        found[k] = false;
     const TGrowableArray<int32_t>* candidates = list.listCandidates;
     const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
     const neV3* vertices = list.vertices;
     if (!candidates || !triangles || !vertices)
-        return false;
-    const SegmentBox box(a, d);
-    bool found = false;
+        return;
+    SegmentBox all = segments[0].box;
+    for (int k = 1; k < count; ++k)
+        all.Hold(segments[k].box);
     for (int32_t c = 0; c < candidates->count; ++c) {
         const int32_t index = (*candidates)[c];
         if (index < 0 || index >= triangles->count)
@@ -97,36 +167,27 @@ bool SegmentAgainstTriangles(const neV3& a, const neV3& d, float length, const T
         const neV3& p0 = vertices[tri.indices[0]];
         const neV3& p1 = vertices[tri.indices[1]];
         const neV3& p2 = vertices[tri.indices[2]];
-        if (box.Misses(p0, p1, p2))
-            continue;  // cheap rejection before the exact test
-        const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
-        neV3 n = e0.Cross(e1);
-        const float lengthSq = n.Dot(n);
-        if (!(lengthSq >= kDegenerateSq))
-            continue;  // no plane to hit
-        n *= 1.0f / std::sqrt(lengthSq);
-        const float nd = n.Dot(d);
-        if (nd == 0.0f)
-            continue;  // runs along the plane
-        const float t = (n.Dot(p0) - n.Dot(a)) / nd;
-        if (!(t >= 0.0f && t <= 1.0f))
+        // A triangle beyond the box around all the segments' boxes is beyond
+        // each of them.
+        if (count > 1 && all.Misses(p0, p1, p2))
             continue;
-        const neV3 q = a + d * t;
-        if (e0.Cross(p2 - p0).Dot(e0.Cross(q - p0)) < 0.0f || e1.Cross(p0 - p1).Dot(e1.Cross(q - p1)) < 0.0f ||
-            e2.Cross(p1 - p2).Dot(e2.Cross(q - p2)) < 0.0f)
-            continue;
-        const float depth = (1.0f - t) * length;
-        // The nearest surface along the segment is the deepest hit; of equal
-        // ones the first in candidate order stays.
-        if (found && !(depth > hit.depth))
-            continue;
-        found = true;
-        hit.depth = depth;
-        hit.normal = nd <= 0.0f ? n : -n;
-        hit.point = q;
-        hit.material = tri.materialID;
+        for (int k = 0; k < count; ++k) {
+            if (!segments[k].box.Misses(p0, p1, p2))
+                SegmentAgainstTriangle(segments[k], p0, p1, p2, tri.materialID, found[k], hits[k]);
+        }
     }
-    return found;
+}
+
+// A sensor takes a hit deeper than the one it holds.
+void TakeHit(TSensor* s, const TSensorHit& hit, const neTransform& P, TBodyBase* targetBody)
+{
+    if (hit.depth > 0.0f && hit.depth > s->detectDepth) {
+        s->detectDepth = hit.depth;
+        s->detectMaterial = hit.material;
+        s->detectNormal = hit.normal;
+        s->detectPoint = P * hit.point;
+        s->detectBody = targetBody;
+    }
 }
 
 // Every sensor of the list against one primitive placed in the world by P.
@@ -134,20 +195,36 @@ void TestPrimitive(TSensor* first, const neTransform& sensorBody, const TConvex&
                    TBodyBase* targetBody)
 {
     const neM3 inverse = P.rot.Transpose();
+    if (g.kind == PrimitiveTriangleList) {
+        // The sensors go through the candidates together, a few at a time.
+        constexpr int kBatch = 8;
+        for (TSensor* s = first; s;) {
+            Segment segments[kBatch];
+            TSensor* owners[kBatch];
+            int count = 0;
+            for (; s && count < kBatch; s = s->next, ++count) {
+                // The sensor's segment in the primitive's frame: P^-1 * sensorBody.
+                segments[count] = Segment(inverse * (sensorBody * s->linePos - P.pos),
+                                          inverse * (sensorBody.rot * s->lineVector), s->lineLength);
+                owners[count] = s;
+            }
+            TSensorHit hits[kBatch];
+            bool found[kBatch];
+            SegmentsAgainstTriangles(segments, count, g, hits, found);
+            for (int k = 0; k < count; ++k) {
+                if (found[k])
+                    TakeHit(owners[k], hits[k], P, targetBody);
+            }
+        }
+        return;
+    }
     for (TSensor* s = first; s; s = s->next) {
         // The sensor's segment in the primitive's frame: P^-1 * sensorBody.
         const neV3 start = inverse * (sensorBody * s->linePos - P.pos);
         const neV3 vector = inverse * (sensorBody.rot * s->lineVector);
         TSensorHit hit;
-        if (!TestSensorPrimitive(start, vector, s->lineLength, g, P, hit))
-            continue;
-        if (hit.depth > 0.0f && hit.depth > s->detectDepth) {
-            s->detectDepth = hit.depth;
-            s->detectMaterial = hit.material;
-            s->detectNormal = hit.normal;
-            s->detectPoint = P * hit.point;
-            s->detectBody = targetBody;
-        }
+        if (TestSensorPrimitive(start, vector, s->lineLength, g, P, hit))
+            TakeHit(s, hit, P, targetBody);
     }
 }
 
@@ -159,8 +236,12 @@ bool TestSensorPrimitive(const neV3& start, const neV3& vector, float length, co
     switch (primitive.kind) {
     case PrimitiveBox:
         return SegmentAgainstBox(start, vector, length, primitive, primitiveToWorld, hit);
-    case PrimitiveTriangleList:
-        return SegmentAgainstTriangles(start, vector, length, primitive, hit);
+    case PrimitiveTriangleList: {
+        const Segment segment(start, vector, length);
+        bool found;
+        SegmentsAgainstTriangles(&segment, 1, primitive, &hit, &found);
+        return found;
+    }
     default:
         return false;
     }

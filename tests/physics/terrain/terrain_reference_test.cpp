@@ -139,31 +139,42 @@ bool SameBits(const neV3& a, const neV3& b)
            std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
 }
 
-TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
-{
-    // Hills far from the origin (as track coordinates are) with a few steep
-    // and sliver triangles mixed in; segments straight down onto vertices,
-    // edges and faces, slanted ones, ones ending just above the ground and
-    // ones far to the side.
+// Hills far from the origin (as track coordinates are) with a few steep and
+// sliver triangles mixed in, every triangle a candidate (last first).
+struct SensorGround {
     physics_test::TerrainMesh mesh = physics_test::GridMesh(
         16, 3.0f, [](float x, float z) { return 2.0f * std::sin(x * 0.3f) * std::cos(z * 0.2f); }, 2);
-    for (neV3& v : mesh.vertices)
-        v = v + neMakeV3(-480.0f, 3.0f, 510.0f);
-    mesh.AddTriangle(neMakeV3(-470, 0, 520), neMakeV3(-470, 8, 520), neMakeV3(-470, 0, 524));
-    mesh.AddTriangle(neMakeV3(-460, 1, 530), neMakeV3(-440, 1.001f, 530), neMakeV3(-450, 1, 530.0005f));
     TGrowableArray<neTerrainTriangle> triangles;
-    triangles.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
-    for (const neTerrainTriangle& t : mesh.triangles)
-        triangles.Append(t);
     TGrowableArray<int32_t> candidates;
-    candidates.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
-    for (int32_t i = int32_t(mesh.triangles.size()) - 1; i >= 0; --i)
-        candidates.Append(i);
     TConvex list;
-    list.Reset();
-    list.SetTriangleList(&candidates, &triangles, mesh.vertices.data());
     neTransform identity;
-    identity.SetIdentity();
+
+    SensorGround()
+    {
+        for (neV3& v : mesh.vertices)
+            v = v + neMakeV3(-480.0f, 3.0f, 510.0f);
+        mesh.AddTriangle(neMakeV3(-470, 0, 520), neMakeV3(-470, 8, 520), neMakeV3(-470, 0, 524));
+        mesh.AddTriangle(neMakeV3(-460, 1, 530), neMakeV3(-440, 1.001f, 530), neMakeV3(-450, 1, 530.0005f));
+        triangles.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
+        for (const neTerrainTriangle& t : mesh.triangles)
+            triangles.Append(t);
+        candidates.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
+        for (int32_t i = int32_t(mesh.triangles.size()) - 1; i >= 0; --i)
+            candidates.Append(i);
+        list.Reset();
+        list.SetTriangleList(&candidates, &triangles, mesh.vertices.data());
+        identity.SetIdentity();
+    }
+};
+
+TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
+{
+    // Segments straight down onto vertices, edges and faces, slanted ones,
+    // ones ending just above the ground and ones far to the side.
+    SensorGround ground;
+    const physics_test::TerrainMesh& mesh = ground.mesh;
+    const TConvex& list = ground.list;
+    const neTransform& identity = ground.identity;
 
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> across(-482.0f, -430.0f), along(508.0f, 560.0f), lift(0.0f, 8.0f),
@@ -192,6 +203,58 @@ TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
         check(a, neMakeV3(lean(rng) * r, -r, lean(rng) * r));
     }
     EXPECT_GT(hits, segments / 4);  // the test covers hits, not only misses
+}
+
+TEST(SensorOnTriangles, EachOfABodysSensorsTakesTheExactHitOfItsOwnSegment)
+{
+    // A body of eleven sensors (more than go through the candidates
+    // together), four of them a car's wheels and the rest scattered, some
+    // long and slanted, some reaching nothing; the body turned and placed
+    // anywhere over the hills.
+    SensorGround ground;
+    std::vector<TSensor> sensors(11);
+    const float ends[11][6] = {{2, 0, 1.25f, 0, -1, 0},   {2, 0, -1.25f, 0, -1, 0},   {-2, 0, 1.25f, 0, -1, 0},
+                               {-2, 0, -1.25f, 0, -1, 0}, {0, 1, 0, 0, -6, 0},         {5, 0, 3, 1, -3, 0.5f},
+                               {-6, 2, -4, -2, -4, 1},    {0.5f, -0.5f, 0.2f, 0, -0.3f, 0}, {3, 4, -3, 0, 2, 0},
+                               {-1, 0, 6, 0.5f, -9, -0.5f}, {7, -1, 0, -3, -2, 2}};  // start, vector
+    for (int k = 0; k < 11; ++k) {
+        sensors[size_t(k)].Clear();
+        const float* e = ends[k];
+        reinterpret_cast<neSensor*>(&sensors[size_t(k)])
+            ->SetLineSensor(neMakeV3(e[0], e[1], e[2]), neMakeV3(e[3], e[4], e[5]));
+        sensors[size_t(k)].next = k + 1 < 11 ? &sensors[size_t(k) + 1] : nullptr;
+    }
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> across(-478.0f, -436.0f), along(512.0f, 554.0f), lift(-1.0f, 5.0f),
+        turn(-0.4f, 0.4f);
+    int hits = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        neTransform body;
+        body.SetIdentity();
+        body.rot.RotateXYZ(neMakeV3(turn(rng), 8.0f * turn(rng), turn(rng)));
+        body.pos = neMakeV3(across(rng), lift(rng), along(rng));
+        for (TSensor& s : sensors) {
+            s.detectDepth = 0.0f;
+            s.detectBody = nullptr;
+        }
+        TestSensors(&sensors[0], body, PrimitiveSide(ground.list, ground.identity), nullptr);
+        const neM3 inverse = ground.identity.rot.Transpose();
+        for (const TSensor& s : sensors) {
+            const neV3 a = inverse * (body * s.linePos - ground.identity.pos);
+            const neV3 d = inverse * (body.rot * s.lineVector);
+            TSensorHit want;
+            if (!ReferenceHit(a, d, s.lineLength, ground.list, want) || !(want.depth > 0.0f)) {
+                ASSERT_EQ(s.detectDepth, 0.0f) << "trial " << trial;
+                continue;
+            }
+            ++hits;
+            ASSERT_EQ(std::memcmp(&s.detectDepth, &want.depth, sizeof(float)), 0) << "trial " << trial;
+            EXPECT_TRUE(SameBits(s.detectNormal, want.normal)) << "trial " << trial;
+            EXPECT_TRUE(SameBits(s.detectPoint, ground.identity * want.point)) << "trial " << trial;
+            EXPECT_EQ(s.detectMaterial, want.material);
+        }
+    }
+    EXPECT_GT(hits, 1500 * 11 / 8);
 }
 
 // The contact of a side of several geometries with a triangle list as the
