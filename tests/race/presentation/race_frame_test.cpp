@@ -20,8 +20,10 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +31,19 @@
 
 using testsupport::Pixel;
 using testsupport::ReadPixel;
+
+namespace {
+// Translations of the matrices multiplied onto the model-view matrix, while recording.
+bool g_recordFrames = false;
+std::vector<std::array<float, 3>> g_frames;
+}  // namespace
+
+// Records each car frame, then passes it on to GL.
+extern "C" void glMultMatrixf(const GLfloat* m) {
+    if (g_recordFrames) g_frames.push_back({m[12], m[13], m[14]});
+    static auto real = reinterpret_cast<void (*)(const GLfloat*)>(dlsym(RTLD_NEXT, "glMultMatrixf"));
+    real(m);
+}
 
 namespace {
 
@@ -208,6 +223,24 @@ TEST_F(RaceFrameTest, RaceEndShowsThePlaceThenFadesToBlack) {
     Dump("race_end_fade");
     EXPECT_LT(brightness(), shown / 2);
     EXPECT_EQ(g_gameScreen, ScreenRace);
+}
+
+TEST_F(RaceFrameTest, CarsAreDrawnFromTheLastToThePlayersInTheirBodyFrames) {
+    g_frames.clear();
+    g_recordFrames = true;
+    DrawCars();
+    g_recordFrames = false;
+    // Four wheels and the body per car: cars 3, 2, 1, 0, so the player's car is drawn last.
+    ASSERT_EQ(g_frames.size(), 20u);
+    for (int k = 0; k < 4; ++k) {
+        const neV3 p = g_cars[3 - k].body->GetPos();
+        for (int part = 0; part < 5; ++part) {
+            const auto& f = g_frames[size_t(5 * k + part)];
+            EXPECT_EQ(f[0], p.x) << "car " << 3 - k;
+            EXPECT_EQ(f[1], p.y) << "car " << 3 - k;
+            EXPECT_EQ(f[2], p.z) << "car " << 3 - k;
+        }
+    }
 }
 
 TEST_F(RaceFrameTest, WaypointArrowMeasuresTheTurnToTheNextWaypointAndDrawsNothing) {
