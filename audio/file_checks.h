@@ -3,18 +3,21 @@
 //
 // ---- Ogg Vorbis, before libvorbis decodes a file -------------------------
 //
-// libvorbis 1.3.7 divides by zero (the process dies of SIGFPE) while decoding
-// the audio of a stream whose setup header it accepted in two cases:
+// libvorbis 1.3.7 accepts setup headers that later kill or freeze the game:
 // - a codebook's codeword lengths do not make a complete prefix code (they
 //   over- or under-fill the code tree; a single used entry has length 1):
 //   building the book fails, and the decoder's next attempt to start goes on
-//   with that book and those after it zeroed, dimension 0 included;
-// - a residue's classification book or one of its cascade books has
-//   dimension 0.
+//   with that book and those after it zeroed; a residue then divides by their
+//   dimension 0 (SIGFPE);
+// - a residue's cascade book has dimension 0: a residue of type 0 divides by
+//   it (classification books of dimension 0 are refused by libvorbis itself,
+//   and by the check as well);
+// - a codebook with a value lattice (lookup type 1) has dimension 0: building
+//   it never ends.
 // The check reads every packet of the file that reads as a setup header (in
 // every stream, chained streams and packets after a gap in the pages
 // included) with libogg's bit reader, in the decoder's own order, and refuses
-// the file in either case. A setup header that cannot be read up to
+// the file in each case. A setup header that cannot be read up to
 // its residues is refused as well: libvorbis refuses it too.
 //
 // Not covered: faults of libvorbis elsewhere than in these books, and a file

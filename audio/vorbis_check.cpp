@@ -49,6 +49,8 @@ private:
 struct Book {
     long dimension = 0;
     long entries = 0;
+    long used = 0;    // entries with a codeword
+    long lookup = 0;  // value lookup type: 0 none, 1 a lattice, 2 a value per entry and dimension
     bool completeCode = true;  // the codeword lengths fill the code tree exactly (one used entry: length 1)
 };
 
@@ -88,7 +90,9 @@ bool ReadBook(BitReader& in, Book* book) {
     }
     // One used entry is the one-bit code; more must fill the tree exactly.
     book->completeCode = used == 0 || (used == 1 ? share == uint64_t(1) << 31 : share == uint64_t(1) << 32);
+    book->used = used;
     const long lookup = in.Read(4);
+    book->lookup = lookup;
     if (lookup == 1 || lookup == 2) {
         in.Read(32);  // minimum
         in.Read(32);  // delta
@@ -262,6 +266,10 @@ bool CheckVorbisSetupPacket(const unsigned char* packet, size_t size, std::strin
         if (!ReadBook(in, &books[i])) return refuse();
         if (!books[i].completeCode) {
             reason = "codebook " + std::to_string(i) + " has codeword lengths that do not make a complete code";
+            return refuse();
+        }
+        if (books[i].lookup == 1 && books[i].dimension == 0 && books[i].used > 0) {
+            reason = "codebook " + std::to_string(i) + " has a value lattice of dimension 0";
             return refuse();
         }
     }

@@ -10,6 +10,8 @@
 
 #include <AL/al.h>
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
+#include <vorbis/vorbisenc.h>
 
 #include <cstdint>
 #include <fstream>
@@ -292,6 +294,194 @@ TEST(VorbisSetupCheck, CodebooksMustMakeACompleteCodeAndResidueBooksHaveADimensi
             why.clear();
             EXPECT_FALSE(CheckVorbisSetupPacket(packet.data(), n, &why)) << n;
         }
+    }
+}
+
+// ---- The setup header check against the decoder's own reading ---------------
+
+// A setup header of one codebook, one floor, one residue classified by that
+// codebook, one mapping and one mode: a stream the decoder can start.
+struct SetupSpec {
+    const char* what;
+    int dimension = 1;
+    std::vector<int> lengths;        // codeword lengths, 0 for an unused entry
+    bool ordered = false;            // lengths written as runs of increasing length
+    int lookup = 0;                  // value lookup type 0, 1 or 2
+    int floorType = 1;
+    int cutBytes = 0;                // bytes taken off the end
+    bool libraryStarts = true;       // libvorbis takes the header and starts decoding
+    bool checkPasses = true;
+    int stageDimension = -1;         // >= 0: a residue of type 0 with a cascade book of this dimension
+    bool libraryNeverReturns = false;  // libvorbis would not return from starting: not asked
+};
+
+// Writes a codebook: the codeword lengths (0: unused), and for lookup types 1
+// and 2 the value table of 4-bit values.
+void WriteBook(oggpack_buffer* b, int dimension, const std::vector<int>& lengths, bool ordered, int lookup) {
+    oggpack_write(b, 0x564342, 24);
+    oggpack_write(b, unsigned(dimension), 16);
+    oggpack_write(b, lengths.size(), 24);
+    oggpack_write(b, ordered, 1);
+    if (ordered) {
+        // Runs of equal lengths, each one longer than the one before.
+        oggpack_write(b, unsigned(lengths.front() - 1), 5);
+        size_t i = 0;
+        for (int length = lengths.front(); i < lengths.size(); ++length) {
+            size_t run = 0;
+            while (i + run < lengths.size() && lengths[i + run] == length) ++run;
+            int bits = 0;
+            for (unsigned long v = lengths.size() - i; v; v >>= 1) ++bits;
+            oggpack_write(b, run, bits);
+            i += run;
+        }
+    } else {
+        oggpack_write(b, 1, 1);  // sparse
+        for (int length : lengths) {
+            oggpack_write(b, length > 0, 1);
+            if (length > 0) oggpack_write(b, unsigned(length - 1), 5);
+        }
+    }
+    oggpack_write(b, unsigned(lookup), 4);
+    if (lookup > 0) {
+        oggpack_write(b, 0x60000000, 32);  // minimum
+        oggpack_write(b, 0x60000000, 32);  // delta
+        oggpack_write(b, 3, 4);            // 4-bit values
+        oggpack_write(b, 0, 1);
+        long values = long(lengths.size()) * dimension;
+        if (lookup == 1) {
+            auto power = [&](long v) {
+                long p = 1;
+                for (int k = 0; k < dimension; ++k) p *= v;
+                return p;
+            };
+            values = dimension == 0 ? 0 : 1;
+            while (values > 0 && power(values + 1) <= long(lengths.size())) ++values;
+        }
+        for (long v = 0; v < values; ++v) oggpack_write(b, unsigned(v & 15), 4);
+    }
+}
+
+Bytes FullSetupHeader(const SetupSpec& spec) {
+    oggpack_buffer b;
+    oggpack_writeinit(&b);
+    for (unsigned char c : {'\5', 'v', 'o', 'r', 'b', 'i', 's'}) oggpack_write(&b, c, 8);
+    const bool stage = spec.stageDimension >= 0;
+    oggpack_write(&b, stage ? 1 : 0, 8);  // one or two codebooks
+    WriteBook(&b, spec.dimension, spec.lengths, spec.ordered, spec.lookup);
+    if (stage) WriteBook(&b, spec.stageDimension, {1, 1}, false, 2);
+    oggpack_write(&b, 0, 6);   // one time-domain transform
+    oggpack_write(&b, 0, 16);
+    oggpack_write(&b, 0, 6);   // one floor
+    oggpack_write(&b, unsigned(spec.floorType), 16);
+    if (spec.floorType == 0) {
+        oggpack_write(&b, 8, 8);      // order
+        oggpack_write(&b, 44100, 16);  // rate
+        oggpack_write(&b, 256, 16);   // bark map size
+        oggpack_write(&b, 6, 6);      // amplitude bits
+        oggpack_write(&b, 40, 8);     // amplitude offset
+        oggpack_write(&b, 0, 4);      // one book
+        oggpack_write(&b, 0, 8);
+    } else {
+        oggpack_write(&b, 0, 5);  // no partitions
+        oggpack_write(&b, 0, 2);
+        oggpack_write(&b, 7, 4);
+    }
+    oggpack_write(&b, 0, 6);    // one residue
+    oggpack_write(&b, stage ? 0 : 2, 16);
+    oggpack_write(&b, 0, 24);
+    oggpack_write(&b, 64, 24);
+    oggpack_write(&b, 15, 24);
+    oggpack_write(&b, 0, 6);    // one classification
+    oggpack_write(&b, 0, 8);    // by codebook 0
+    oggpack_write(&b, stage ? 1 : 0, 3);  // with codebook 1 in the first cascade stage
+    oggpack_write(&b, 0, 1);
+    if (stage) oggpack_write(&b, 1, 8);
+    oggpack_write(&b, 0, 6);    // one mapping
+    oggpack_write(&b, 0, 16);   // of type 0
+    oggpack_write(&b, 0, 1);    // one submap
+    oggpack_write(&b, 0, 1);    // no coupling
+    oggpack_write(&b, 0, 2);
+    oggpack_write(&b, 0, 8);    // the submap's unused time, floor 0, residue 0
+    oggpack_write(&b, 0, 8);
+    oggpack_write(&b, 0, 8);
+    oggpack_write(&b, 0, 6);    // one mode
+    oggpack_write(&b, 0, 1);    // short blocks
+    oggpack_write(&b, 0, 16);
+    oggpack_write(&b, 0, 16);
+    oggpack_write(&b, 0, 8);    // mapping 0
+    oggpack_write(&b, 1, 1);    // framing
+    Bytes packet(oggpack_get_buffer(&b), oggpack_get_buffer(&b) + oggpack_bytes(&b) - spec.cutBytes);
+    oggpack_writeclear(&b);
+    return packet;
+}
+
+// Whether libvorbis takes the setup header after a mono stream's
+// identification and comment headers and can start decoding.
+bool LibraryStarts(const Bytes& setup) {
+    vorbis_info encoderInfo;
+    vorbis_info_init(&encoderInfo);
+    vorbis_encode_init_vbr(&encoderInfo, 1, 44100, 0.1f);
+    vorbis_dsp_state encoder;
+    vorbis_analysis_init(&encoder, &encoderInfo);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    ogg_packet id, comments, encoderSetup;
+    vorbis_analysis_headerout(&encoder, &comment, &id, &comments, &encoderSetup);
+
+    vorbis_info info;
+    vorbis_info_init(&info);
+    vorbis_comment readComment;
+    vorbis_comment_init(&readComment);
+    ogg_packet packet = encoderSetup;
+    packet.packet = const_cast<unsigned char*>(setup.data());
+    packet.bytes = long(setup.size());
+    bool starts = vorbis_synthesis_headerin(&info, &readComment, &id) == 0 &&
+                  vorbis_synthesis_headerin(&info, &readComment, &comments) == 0 &&
+                  vorbis_synthesis_headerin(&info, &readComment, &packet) == 0;
+    if (starts) {
+        vorbis_dsp_state decoder;
+        starts = vorbis_synthesis_init(&decoder, &info) == 0;
+        if (starts) vorbis_dsp_clear(&decoder);
+    }
+    vorbis_comment_clear(&readComment);
+    vorbis_info_clear(&info);
+    vorbis_comment_clear(&comment);
+    vorbis_dsp_clear(&encoder);
+    vorbis_info_clear(&encoderInfo);
+    return starts;
+}
+
+TEST(VorbisSetupCheck, PassesWhatTheDecoderCanStartAndRefusesWhatItCannot) {
+    const std::vector<int> nine = {1, 2, 3, 4, 5, 6, 7, 8, 8};
+    const std::vector<SetupSpec> cases = {
+        {"two one-bit codewords", 1, {1, 1}},
+        {"sparse, with unused entries", 1, {2, 0, 2, 2, 0, 2}},
+        {"ordered lengths", 1, {1, 2, 3, 3}, true},
+        {"ordered lengths that do not fill the tree", 1, {1, 2}, true, 0, 1, 0, false, false},
+        {"over-full sparse lengths", 1, {1, 1, 2}, false, 0, 1, 0, false, false},
+        {"lattice values (9 entries of dimension 2: 3 values)", 2, nine, false, 1},
+        {"lattice values (10 entries of dimension 2: 3 values)", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}, false, 1},
+        {"a value per entry and dimension", 2, {2, 2, 2, 2}, false, 2},
+        {"a floor of type 0", 2, nine, false, 1, 0},
+        {"cut inside its codebook", 2, nine, false, 1, 1, 40, false, false},
+        {"an unknown lookup type", 1, {1, 1}, false, 3, 1, 0, false, false},
+        // The decoder refuses a classification book of dimension 0 but takes
+        // a cascade book of dimension 0, by which a residue of type 0 then
+        // divides: the check refuses both.
+        {"a classification book of dimension 0", 0, {1, 1}, false, 0, 1, 0, false, false},
+        {"a cascade book of dimension 1", 1, {1, 1}, false, 0, 1, 0, true, true, 1},
+        {"a cascade book of dimension 0", 1, {1, 1}, false, 0, 1, 0, true, false, 0},
+        // Building a value lattice of dimension 0 never ends.
+        {"a value lattice of dimension 0", 0, {1, 1}, false, 1, 1, 0, false, false, -1, true},
+    };
+    for (const SetupSpec& spec : cases) {
+        SCOPED_TRACE(spec.what);
+        const Bytes packet = FullSetupHeader(spec);
+        if (!spec.libraryNeverReturns) {
+            EXPECT_EQ(LibraryStarts(packet), spec.libraryStarts);
+        }
+        std::string why;
+        EXPECT_EQ(CheckVorbisSetupPacket(packet.data(), packet.size(), &why), spec.checkPasses) << why;
     }
 }
 
