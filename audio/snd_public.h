@@ -42,6 +42,10 @@ struct SoundSource {
     void Play();
     // Stops the effect.
     void Stop();
+    // Pauses the effect if it is playing; Resume plays a paused effect on from there.
+    void Pause();
+    // Plays the effect on from where Pause left it; nothing unless it is paused.
+    void Resume();
     // Sets the source's gain (negative gives 0; non-finite is skipped).
     void SetGain(float gain);
     // Sets the source's pitch (only finite values above 0 are passed on).

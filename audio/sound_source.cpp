@@ -128,6 +128,17 @@ void SoundSource::Stop() {
     alSourceStop(sourceId);
 }
 
+void SoundSource::Pause() {
+    if (IsPlaying()) alSourcePause(sourceId);
+}
+
+void SoundSource::Resume() {
+    if (sourceId == 0) return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(sourceId);
+}
+
 void SoundSource::SetGain(float gain) {
     if (sourceId == 0 || !std::isfinite(gain)) return;
     alSourcef(sourceId, AL_GAIN, gain < 0.0f ? 0.0f : gain);

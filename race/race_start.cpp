@@ -219,9 +219,27 @@ void UnloadRace() {
     g_raceFinished = false;
 }
 
+namespace {
+
+// Calls act on each of the race's looping sounds.
+template <class Act>
+void ForEachRaceLoop(Act act) {
+    act(g_sndSkid);
+    act(g_sndRain);
+    act(g_sndEnginePass);
+    for (SoundSource& engine : g_sndEngine) act(engine);
+}
+
+}  // namespace
+
 void StopRaceSounds() {
-    g_sndSkid.Stop();
-    g_sndRain.Stop();
-    g_sndEnginePass.Stop();
-    for (SoundSource& engine : g_sndEngine) engine.Stop();
+    ForEachRaceLoop([](SoundSource& s) { s.Stop(); });
+}
+
+void PauseRaceSounds() {
+    ForEachRaceLoop([](SoundSource& s) { s.Pause(); });
+}
+
+void ResumeRaceSounds() {
+    ForEachRaceLoop([](SoundSource& s) { s.Resume(); });
 }

@@ -50,5 +50,9 @@ void BuildTerrainMesh(neWorld* world);
 void UnloadRace();
 // Stops the tyre, rain, off-throttle and four engine sounds.
 void StopRaceSounds();
+// Pauses those of them that play, so that none goes on under the pause menu.
+void PauseRaceSounds();
+// Plays the paused ones on from where they were paused.
+void ResumeRaceSounds();
 // The grid position of car 0 on a track 1..15 (cars 1..3 stand 4.5 apart along +z).
 neV3 GridStartPosition(int track);

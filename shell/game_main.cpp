@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "race/car.h"
+#include "race/race_start.h"
 #include "race/race_state.h"
 #include "shell/audio_device.h"
 #include "shell/career.h"
@@ -112,6 +113,7 @@ void PollRaceHotkeys() {
     bool race = g_gameScreen == ScreenRace;
     if (g_keys[PLAT_VK_ESCAPE] && race && !g_raceFinished) {
         g_raceMusic[g_raceMusicIndex].Stop();
+        PauseRaceSounds();  // the engines, tyres and rain wait under the pause menu
         g_gameScreen = ScreenPause;
     }
     if (g_keys['C'] && !g_hotkeyLatch && race) {

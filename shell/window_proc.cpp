@@ -123,6 +123,7 @@ bool Perform(MenuAction action) {
     case ActContinueRace:
         g_gameScreen = ScreenRace;
         if (g_musicOn) g_raceMusic[g_raceMusicIndex].Play();
+        ResumeRaceSounds();
         return true;
     case ActRestartRace:
         // Loading a race releases the one that is loaded, so a refused

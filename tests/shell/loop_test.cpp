@@ -300,6 +300,41 @@ TEST_F(GameLoop, EscStopsTheRaceMusicAndPausesUnlessTheRaceIsOver) {
     CloseAudioDevice();
 }
 
+TEST_F(GameLoop, ThePauseMenuHoldsTheRaceLoopsAndContinuePlaysThemOn) {
+    OpenAudioDevice();
+    ASSERT_TRUE(WriteWav("loop.wav", WavSpec{}));
+    g_sndEngine[0].LoadWav("loop.wav", true);
+    g_sndEngine[3].LoadWav("loop.wav", true);
+    g_sndRain.LoadWav("loop.wav", true);
+    g_sndSkid.LoadWav("loop.wav", true);
+    auto state = [](const SoundSource& s) {
+        ALint st = 0;
+        alGetSourcei(s.sourceId, AL_SOURCE_STATE, &st);
+        return st;
+    };
+    g_sndEngine[0].Play();
+    g_sndEngine[3].Play();
+    g_sndRain.Play();  // the tyre loop was never started
+    g_gameScreen = ScreenRace;
+    g_keys[PLAT_VK_ESCAPE] = true;
+    PollRaceHotkeys();
+    g_keys[PLAT_VK_ESCAPE] = false;
+    ASSERT_EQ(g_gameScreen, ScreenPause);
+    for (const SoundSource* s : {&g_sndEngine[0], &g_sndEngine[3], &g_sndRain}) EXPECT_EQ(state(*s), AL_PAUSED);
+    EXPECT_NE(state(g_sndSkid), AL_PLAYING);
+
+    // "Continue" on the pause menu.
+    g_mouseX = 125;
+    g_mouseY = 192;
+    GameWindowProc(nullptr, PLAT_MSG_LBUTTONDOWN, 0, 0);
+    ASSERT_EQ(g_gameScreen, ScreenRace);
+    for (const SoundSource* s : {&g_sndEngine[0], &g_sndEngine[3], &g_sndRain}) EXPECT_EQ(state(*s), AL_PLAYING);
+    EXPECT_NE(state(g_sndSkid), AL_PLAYING);
+
+    for (SoundSource* s : {&g_sndEngine[0], &g_sndEngine[3], &g_sndRain, &g_sndSkid}) s->Release();
+    CloseAudioDevice();
+}
+
 TEST_F(GameLoop, TheLatchIsHeldByAnyOfTheThirteenKeys) {
     for (char key : std::string("_YRFLKCXZOPIU")) {
         const unsigned char vk = KeyCode(key);
