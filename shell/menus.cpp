@@ -260,10 +260,11 @@ void DrawMenus() {
 void UpdateMenuCursor() {
     int x = 0, y = 0;
     if (!PlatGetCursorPos(&x, &y)) return;
-    // The window's pixels to the 800 x 600 menu space, truncated toward zero.
+    // The window's pixels to the 800 x 600 menu space, truncated toward zero:
+    // 800 / 640 and 800 / 1024, so the pointer reaches every corner.
     double scale = 1.0;
     if (g_resolutionIndex == 0) scale = 1.25;
-    if (g_resolutionIndex == 2) scale = 0.75;
+    if (g_resolutionIndex == 2) scale = 0.78125;
     g_mouseX = int(x * scale);
     g_mouseY = int(y * scale);
 }

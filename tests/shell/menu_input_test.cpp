@@ -513,7 +513,7 @@ TEST_F(MenuInput, TheCursorIsScaledFromTheWindowIntoTheMenuSpace) {
     } cases[] = {
         {0, 320, 240, 400, 300}, {0, 639, 479, 798, 598}, {0, 3, 3, 3, 3},  // 3.75 truncates to 3
         {1, 320, 240, 320, 240}, {1, 799, 599, 799, 599},
-        {2, 512, 384, 384, 288}, {2, 1023, 767, 767, 575}, {2, 3, 3, 2, 2},
+        {2, 512, 384, 400, 300}, {2, 1023, 767, 799, 599}, {2, 3, 3, 2, 2},  // 2.34 truncates to 2
     };
     for (const auto& c : cases) {
         g_resolutionIndex = c.resolution;
