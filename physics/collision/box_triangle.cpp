@@ -311,6 +311,12 @@ void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform&
     rec.materialB = triangle.materialIndex;
 }
 
+TriangleBoundsFilter BoxListBounds(const TConvex& box, const neTransform& boxTrans) {
+    TTestBox testBox;
+    SetUpTestBox(testBox, &box, boxTrans, box.boxHalf);
+    return BoxBounds(testBox);
+}
+
 void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
                          const TConvex& list) {
     TTestBox testBox;

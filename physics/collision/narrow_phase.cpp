@@ -2,6 +2,7 @@
 #include "physics/collision/narrow_phase.h"
 
 #include "physics/collision/convex.h"
+#include "physics/collision/triangle_list.h"
 #include "physics/solver/contact_record.h"
 #include "physics/world/body_base.h"
 
@@ -40,6 +41,35 @@ TCollisionSide PrimitiveSide(const TConvex& primitive, const neTransform& transf
 namespace {
 
 bool IsTriangleList(const TConvex& g) { return g.kind == PrimitiveTriangleList; }
+
+// Candidates of a list kept for a side's boxes (a longer list is not filtered).
+constexpr int32_t kKeptCandidates = 512;
+
+// When every geometry of the side is a box: the list's candidates that not
+// every box's bounds filter passes over, in order, into `kept`. Each box's
+// own test then walks these alone and meets the same triangles, for a
+// triangle passed over by the filter around all the boxes is passed over by
+// each of them. False when the side has other geometries or the list is long.
+bool KeepCandidatesNearBoxes(const TCollisionSide& side, const TConvex& list, int32_t* kept, int32_t& keptCount) {
+    const TGrowableArray<int32_t>* indices = list.listCandidates;
+    const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
+    const neV3* vertices = list.vertices;
+    if (!indices || !triangles || !vertices || indices->count > kKeptCandidates) return false;
+    const TConvex* first = side.firstGeometry;
+    if (first->kind != PrimitiveBox) return false;
+    TriangleBoundsFilter all = BoxListBounds(*first, WorldFrameOf(*first, *side.transform));
+    for (const TConvex* g = first->next; g; g = g->next) {
+        if (g->kind != PrimitiveBox) return false;
+        all.Hold(BoxListBounds(*g, WorldFrameOf(*g, *side.transform)));
+    }
+    keptCount = 0;
+    for (int32_t n = 0; n < indices->count; ++n) {
+        const neTerrainTriangle& tri = triangles->base[indices->base[n]];
+        if (!all(vertices[tri.indices[0]], vertices[tri.indices[1]], vertices[tri.indices[2]], tri.flag))
+            kept[keptCount++] = indices->base[n];
+    }
+    return true;
+}
 
 // A test run with the operands exchanged, turned back to the caller's order:
 // the normal reversed, the points and geometries exchanged.
@@ -182,8 +212,23 @@ void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisio
         } else if (nB == 1) {
             const TConvex& gB = *b.firstGeometry;
             neTransform tB = WorldFrameOf(gB, bodyB);
-            for (const TConvex* gA = a.firstGeometry; gA; gA = gA->next)
-                consider(*gA, WorldFrameOf(*gA, bodyA), gB, tB);
+            // Boxes against a triangle list walk only the candidates near
+            // one of them; the contact still names the list itself.
+            int32_t kept[kKeptCandidates];
+            int32_t keptCount = 0;
+            TGrowableArray<int32_t> keptView;
+            TConvex nearList;
+            const TConvex* testB = &gB;
+            if (IsTriangleList(gB) && KeepCandidatesNearBoxes(a, gB, kept, keptCount)) {
+                keptView.View(kept, keptCount);
+                nearList = gB;
+                nearList.listCandidates = &keptView;
+                testB = &nearList;
+            }
+            for (const TConvex* gA = a.firstGeometry; gA; gA = gA->next) {
+                consider(*gA, WorldFrameOf(*gA, bodyA), *testB, tB);
+                if (bestB == testB) bestB = &gB;
+            }
         } else {
             // Keep only the geometries that reach into the other body's box.
             bool passA[kFilterSlots];

@@ -115,6 +115,9 @@ int32_t SegmentClosestPoints(TContactCandidate& c, float& s, float& t);
 
 // --- Box against triangles --------------------------------------------------
 
+// The bounds filter with which BoxTriangleListTest passes over the
+// triangles of a list far from the box.
+class TriangleBoundsFilter BoxListBounds(const TConvex& box, const neTransform& boxTrans);
 // A box (kind 3) against one triangle primitive (kind 2) under its transform.
 void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
                      const TConvex& triangle, const neTransform& triTrans);

@@ -71,6 +71,15 @@ public:
             return true;
         return flag != 1 && Min3(v0.y, v1.y, v2.y) > hi.y;
     }
+    // Grows the bounds to hold `other`'s too: a triangle the grown filter
+    // passes over, `other` passes over as well. A NaN bound stays NaN and
+    // then passes over nothing on its side.
+    void Hold(const TriangleBoundsFilter& other) {
+        for (int i = 0; i < 3; ++i) {
+            if (other.lo[i] < lo[i] || other.lo[i] != other.lo[i]) lo[i] = other.lo[i];
+            if (other.hi[i] > hi[i] || other.hi[i] != other.hi[i]) hi[i] = other.hi[i];
+        }
+    }
 
 private:
     // The margin: an absolute part and a part per unit of coordinate size.

@@ -259,7 +259,8 @@ TEST(SensorOnTriangles, EachOfABodysSensorsTakesTheExactHitOfItsOwnSegment)
 
 // The contact of a side of several geometries with a triangle list as the
 // pair test defines it: nothing unless the bounding box touches; then the
-// deepest geometry, the first of equally deep ones.
+// deepest geometry, each tested over every candidate, the first of equally
+// deep ones.
 TContactRecord ReferenceBodyContact(const TCollisionSide& body, const TConvex& list)
 {
     neTransform identity;
