@@ -126,11 +126,15 @@ void DrawGarageBackdrop() {
     if (g_garageModel) g_garageModel->Draw();
     glTranslatef(0, 0.25f, 0);
     DrawGarageCar();
-    g_weather = 2;  // the clear sky
+    // The clear sky, without touching the weather of a race paused behind
+    // the menu: it rains on after "Continue".
+    const int raceWeather = g_weather;
+    g_weather = 2;
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     DrawSkyBox(0, -1000, 0, 8000, 3000, 8000);
+    g_weather = raceWeather;
     glFogf(GL_FOG_DENSITY, 0);
     glEnable(GL_LIGHTING);
     glPopMatrix();

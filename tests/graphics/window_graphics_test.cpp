@@ -9,6 +9,7 @@
 #include "graphics/model.h"
 #include "graphics/particles.h"
 #include "graphics/rain.h"
+#include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "shell/career.h"
 #include "shell/frame.h"
@@ -513,15 +514,18 @@ TEST_F(MenuGraphics, TheMainMenuShowsTheGarageItsItemsAndThePointer) {
     }
 }
 
-TEST_F(MenuGraphics, ThePauseMenuShowsItsThreeItemsOverTheGarage) {
+TEST_F(MenuGraphics, ThePauseMenuShowsItsThreeItemsOverTheGarageAndTheRaceKeepsItsRain) {
     ASSERT_NO_FATAL_FAILURE(StartMenus(true));
     g_gameScreen = ScreenPause;
+    g_weather = 1;  // a rainy race is paused
     g_now += 200000;
     ASSERT_TRUE(RenderFrame());
     EXPECT_TRUE(Red(testsupport::ReadPixel(600, 60)));
     EXPECT_FALSE(Blue(testsupport::ReadPixel(30, 510)));
     for (int y : {410, 310, 210}) EXPECT_TRUE(Blue(testsupport::ReadPixel(30, y))) << y;
     EXPECT_FALSE(Blue(testsupport::ReadPixel(30, 110)));
+    EXPECT_EQ(g_weather, 1);  // the race goes on in the rain after "Continue"
+    g_weather = 2;
     g_gameScreen = ScreenMainMenu;
 }
 
