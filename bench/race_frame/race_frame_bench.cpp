@@ -20,12 +20,23 @@
 #include "shell/settings.h"
 #include "shell/window_proc.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+// Processor seconds used so far by every thread of the program (the
+// rasteriser's threads included).
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27;
 
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
         PlatSwapBuffers(gl.window());
     }
     using Clock = std::chrono::steady_clock;
+    const double cpuStart = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
     Clock::time_point second = start;
     int frames = 0, framesThisSecond = 0;
@@ -105,8 +117,12 @@ int main(int argc, char** argv) {
     testsupport::ReleaseSprites();
     // The frame function issues the drawing; the rasteriser threads finish it
     // by the time the swap has copied the picture out.
+    const double cpuSeconds = ProcessCpuSeconds() - cpuStart;
     std::printf("per frame: %.2f ms in the frame function, %.2f ms in the swap\n", 1000 * submitSeconds / frames,
                 1000 * swapSeconds / frames);
+    // On a shared machine the rasteriser's threads wait for processors: the
+    // processor time of all threads shows the work itself.
+    std::printf("processor time per frame, all threads: %.2f ms\n", 1000 * cpuSeconds / frames);
     std::printf("race frame: %.0f fps\n", frames / elapsed);
     return 0;
 }
