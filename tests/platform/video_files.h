@@ -25,7 +25,8 @@ struct VideoSpec {
 // right) of frame f: each frame its own hue, each quadrant its own brightness.
 Rgb QuadrantColour(int frame, int quadrant);
 
-// Writes an AVI file to the spec; false on failure.
+// Writes an AVI file with the codec, size, rate and frame count of the
+// given video description; false on failure.
 bool WriteAvi(const std::string& path, const VideoSpec& spec);
 
 // The whole file's bytes (empty when it cannot be read).
