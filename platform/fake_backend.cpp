@@ -24,6 +24,7 @@ struct FakeState {
     std::vector<std::string> calls;
     std::function<void(const std::string&)> observer;
     int swaps = 0;
+    bool boxesShown = true;
     bool cursorVisible = true;
     int cursorX = 0, cursorY = 0;
     int64_t clock = 0;
@@ -142,8 +143,12 @@ void GetContextBits(int* depthBits, int* stencilBits) {
     }
 }
 
-// Shows nothing: the common code gives the cautious answer.
-int MessageBox(PlatWindow*, const char*, const char*, uint32_t) { return 0; }
+// The box is answered at once: OK, or No to a question. A fake told that
+// boxes cannot be shown answers nothing, as a display without them does.
+int MessageBox(PlatWindow*, const char*, const char*, uint32_t flags) {
+    if (!State().boxesShown) return 0;
+    return (flags & 0xF) == PLAT_MB_YESNO ? PLAT_IDNO : PLAT_IDOK;
+}
 
 void ShowCursor(bool show) { State().cursorVisible = show; }
 
@@ -211,6 +216,7 @@ void PlatFakeFail(PlatFakeStep step, bool fail) {
 }
 
 const std::vector<PlatFakeBox>& PlatFakeBoxes() { return State().boxes; }
+void PlatFakeSetBoxesShown(bool shown) { State().boxesShown = shown; }
 const std::vector<std::string>& PlatFakeCalls() { return State().calls; }
 void PlatFakeSetCallObserver(std::function<void(const std::string&)> observer) {
     State().observer = std::move(observer);

@@ -42,6 +42,10 @@ struct PlatFakeBox {
 // Every box shown, in order. Without a hook a box is answered with OK (or No
 // for a Yes/No box).
 const std::vector<PlatFakeBox>& PlatFakeBoxes();
+// False: no box can be shown (as on an X server without the fonts a box
+// needs), so each takes its default button and its text goes to stderr.
+// Boxes are still recorded. True at start.
+void PlatFakeSetBoxesShown(bool shown);
 
 // The calls made, in order, as short names: "CreateWindow", "DestroyWindow",
 // "ShowWindow", "SetDisplayMode", "RestoreDisplayMode", "ChoosePixelFormat",

@@ -5,6 +5,7 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -236,16 +237,41 @@ void PlatGetContextBits(int* depthBits, int* stencilBits) {
 
 // ---- Message boxes --------------------------------------------------------
 
-int PlatMessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags) {
+namespace {
+
+// The button a box takes when nobody can answer it: its default button.
+int DefaultAnswer(uint32_t flags) {
+    if ((flags & 0xF) != PLAT_MB_YESNO) return PLAT_IDOK;
+    return (flags & PLAT_MB_DEFBUTTON2) ? PLAT_IDNO : PLAT_IDYES;
+}
+
+int ShowBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags, bool alsoStderr) {
     const char* t = text ? text : "";
     const char* c = caption ? caption : "";
+    if (alsoStderr) std::fprintf(stderr, "%s: %s\n", c, t);
     if (PlatUsingFakeBackend()) PlatFakeRecordBox(t, c, flags);
     if (g_boxHook) return g_boxHook(t, c, flags);
     if (!PlatIsLiveWindow(owner)) owner = nullptr;
     const int pressed = Ops().messageBox(owner, t, c, flags);
     if (pressed > 0) return pressed;
-    // No box could be shown: the cautious answer.
-    return (flags & 0xF) == PLAT_MB_YESNO ? PLAT_IDNO : PLAT_IDOK;
+    // Nobody can answer. A question takes its default answer, which its
+    // asker chose to be the one that keeps the program going, and says so.
+    const int answer = DefaultAnswer(flags);
+    if (!alsoStderr) std::fprintf(stderr, "%s: %s\n", c, t);
+    if ((flags & 0xF) == PLAT_MB_YESNO)
+        std::fprintf(stderr, "(No box could be shown to ask this: the answer taken is %s.)\n",
+                     answer == PLAT_IDYES ? "Yes" : "No");
+    return answer;
+}
+
+}  // namespace
+
+int PlatMessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags) {
+    return ShowBox(owner, text, caption, flags, false);
+}
+
+int PlatFailureBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags) {
+    return ShowBox(owner, text, caption, flags, true);
 }
 
 void PlatSetMessageBoxHook(PlatMessageBoxHook hook) { g_boxHook = hook; }

@@ -81,7 +81,8 @@ struct PlatWindowDesc {
     bool fullscreen = false;   // full-screen window at the mode set by PlatSetDisplayMode
                                // (the desktop's mode when none was set)
 };
-// Creates (hidden) a window with a client area of the given size; null on failure.
+// Creates (hidden) a window with a client area of the given size, which its
+// size hints keep fixed; null on failure.
 PlatWindow* PlatCreateWindow(const PlatWindowDesc& desc);
 // Destroys a window; false when the handle is not a live window.
 bool PlatDestroyWindow(PlatWindow* window);
@@ -130,10 +131,17 @@ void PlatGetContextBits(int* depthBits, int* stencilBits);
 enum : uint32_t {
     PLAT_MB_OK = 0x0, PLAT_MB_YESNO = 0x4,
     PLAT_MB_ICONSTOP = 0x10, PLAT_MB_ICONEXCLAMATION = 0x30, PLAT_MB_ICONINFORMATION = 0x40,
+    PLAT_MB_DEFBUTTON2 = 0x100,  // the second button (No) is the default; else the first
 };
 enum : int { PLAT_IDOK = 1, PLAT_IDYES = 6, PLAT_IDNO = 7 };
 // Shows a modal box with the text and caption; returns the button pressed.
+// When no box can be shown (no display, or an X server without the fonts a
+// box needs) the text goes to stderr instead and the default button counts
+// as pressed: a question says on stderr which answer it took.
 int PlatMessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags);
+// The same box for a failure the player must not miss: its text also goes
+// to stderr, once, whether or not the box could be shown.
+int PlatFailureBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags);
 // Tests record boxes and answer them through this hook (null: real boxes).
 using PlatMessageBoxHook = int (*)(const char* text, const char* caption, uint32_t flags);
 void PlatSetMessageBoxHook(PlatMessageBoxHook hook);

@@ -52,9 +52,10 @@ SDL_Window* MakeSdlWindow(const PlatWindow& w) {
         } else {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
-    } else {
-        flags |= SDL_WINDOW_RESIZABLE;
     }
+    // A window is never resizable: the game draws and scales its pointer
+    // for the size it asked for, so its size hints hold it at that size
+    // against the user and tiling window managers alike.
     SDL_Window* sdl = SDL_CreateWindow(w.title.c_str(), 0, 0, width, height, flags);
     if (sdl && w.fullscreen && g_haveFullscreenMode) SDL_SetWindowDisplayMode(sdl, &g_fullscreenMode);
     return sdl;
@@ -173,9 +174,13 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
     const SDL_MessageBoxButtonData okButtons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLAT_IDOK, "OK"},
     };
+    // Return presses the default button, Esc the other one.
+    const bool noIsDefault = (flags & PLAT_MB_DEFBUTTON2) != 0;
     const SDL_MessageBoxButtonData yesNoButtons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, PLAT_IDYES, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLAT_IDNO, "No"},
+        {noIsDefault ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, PLAT_IDYES,
+         "Yes"},
+        {noIsDefault ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLAT_IDNO,
+         "No"},
     };
     Uint32 icon = SDL_MESSAGEBOX_INFORMATION;
     switch (flags & 0xF0) {
@@ -191,11 +196,9 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
     box.numbuttons = yesNo ? 2 : 1;
     box.buttons = yesNo ? yesNoButtons : okButtons;
     int pressed = -1;
-    if (SdlDisplayLost() || SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
-        // No way to show it (no display): say it on stderr instead.
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        return 0;
-    }
+    // No way to show it (no display, or no fonts on the X server): the
+    // common code says it on stderr instead.
+    if (SdlDisplayLost() || SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return 0;
     return pressed;
 }
 

@@ -43,6 +43,8 @@ bool CreateGameWindow(const char* title, int width, int height, int colorBits, b
     }
 
     if (g_fullscreen && !PlatSetDisplayMode(width, height, colorBits)) {
+        // Yes is the default button: where no box can be shown the game
+        // goes on in a window rather than end unasked.
         int answer = PlatMessageBox(nullptr,
                                     "The Requested Fullscreen Mode Is Not Supported By\n"
                                     "Your Video Card. Use Windowed Mode Instead?",
@@ -89,9 +91,11 @@ void DestroyGameWindow() {
         PlatShowCursor(true);
     }
     if (g_hRC) {
-        // The garage and car models' textures belong to this context: delete
-        // them while it is still current.
+        // The garage and car models' textures and the fonts' display lists
+        // belong to this context: delete them while it is still current.
         ReleaseWindowModels();
+        DeleteFont();
+        DeleteFont2();
         if (!PlatMakeCurrent(nullptr, nullptr)) ShutdownError("Release Of DC And RC Failed.");
         if (!PlatDeleteContext(g_hRC)) ShutdownError("Release Rendering Context Failed.");
         g_hRC = nullptr;
@@ -101,8 +105,6 @@ void DestroyGameWindow() {
         g_hWnd = nullptr;  // released or not, the handle is not used again
     }
     if (!PlatUnregisterClass(kGameWindowClass)) ShutdownError("Could Not Unregister Class.");
-    DeleteFont();
-    DeleteFont2();
 }
 
 void ResizeView(int width, int height) {

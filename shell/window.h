@@ -24,8 +24,9 @@ extern bool (*g_graphicsInitFunction)();
 // A full-screen mode the display lacks asks whether to go on in a window.
 // Every failure shows its box and undoes what was made; false then.
 bool CreateGameWindow(const char* title, int width, int height, int colorBits, bool fullscreen);
-// Releases the context, the window, the class and the fonts, and gives the
-// display back its mode; each failure shows a box and teardown goes on.
+// Deletes the window's models and fonts while its context is current, then
+// releases the context, the window and the class, and gives the display
+// back its mode; each failure shows a box and teardown goes on.
 void DestroyGameWindow();
 // Viewport and perspective projection (80 degrees in a race, 35 elsewhere);
 // a height of 0 counts as 1. Leaves the model-view matrix selected, identity.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +144,49 @@ TEST_F(FakePlatform, BoxesAreRecordedAndAnsweredByTheHook) {
     EXPECT_EQ(boxes[0].caption, "Ask");
     EXPECT_EQ(boxes[0].flags, PLAT_MB_YESNO | PLAT_MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes[2].text, "Again?");
+}
+
+// Where no box can be shown, nobody answers: a question takes its default
+// button and says so on stderr; the text of every box reaches stderr.
+TEST_F(FakePlatform, ABoxThatCannotBeShownTakesItsDefaultButtonAndGoesToStderr) {
+    PlatFakeSetBoxesShown(false);
+    struct Case {
+        uint32_t flags;
+        int answer;
+        const char* said;  // the answer line on stderr, "" for none
+    };
+    const Case cases[] = {
+        {PLAT_MB_YESNO | PLAT_MB_ICONEXCLAMATION, PLAT_IDYES, "the answer taken is Yes"},
+        {PLAT_MB_YESNO | PLAT_MB_DEFBUTTON2, PLAT_IDNO, "the answer taken is No"},
+        {PLAT_MB_OK | PLAT_MB_ICONSTOP, PLAT_IDOK, ""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlatMessageBox(nullptr, "Go on?", "Ask", c.flags), c.answer) << c.flags;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Ask: Go on?\n"), std::string::npos) << err;
+        if (*c.said) {
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "Ask: Go on?\n");
+        }
+    }
+    EXPECT_EQ(PlatFakeBoxes().size(), 3u);
+}
+
+TEST_F(FakePlatform, AFailureBoxPutsItsTextOnStderrOnceWhetherShownOrNot) {
+    for (bool shown : {true, false}) {
+        PlatFakeSetBoxesShown(shown);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlatFailureBox(nullptr, "Cannot write base/career.inf", "Error", PLAT_MB_OK), PLAT_IDOK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Cannot write base/career.inf\n") << shown;
+    }
+    // A plain box that was shown leaves stderr alone.
+    PlatFakeSetBoxesShown(true);
+    testing::internal::CaptureStderr();
+    PlatMessageBox(nullptr, "Done.", "Info", PLAT_MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(PlatFakeBoxes().size(), 3u);
 }
 
 int64_t g_hookTicks = 0;

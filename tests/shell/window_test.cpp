@@ -3,6 +3,8 @@
 // list match.
 #include "shell_test_support.h"
 
+#include "graphics/fonts.h"
+
 namespace {
 
 bool FailingInit() { return false; }
@@ -116,6 +118,26 @@ TEST_F(GameWindow, AMissingFullScreenModeAnsweredNoEndsTheProgram) {
     EXPECT_EQ(g_hWnd, nullptr);
 }
 
+// On an X server where no box can be shown, the question cannot be
+// answered No by anyone: the game goes on in a window and says so.
+TEST_F(GameWindow, AMissingFullScreenModeThatCannotBeAskedGoesOnInAWindow) {
+    PlatFakeSetDisplayModes({{1024, 768}});
+    PlatFakeSetBoxesShown(false);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, true));
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(PlatFakeBoxes().size(), 1u);
+    EXPECT_EQ(PlatFakeBoxes()[0].text, kFullscreenQuestion);
+    EXPECT_NE(err.find(kFullscreenQuestion), std::string::npos) << err;
+    EXPECT_NE(err.find("the answer taken is Yes"), std::string::npos) << err;
+    EXPECT_FALSE(g_fullscreen);
+    EXPECT_FALSE(PlatFakeWindowFullscreen(g_hWnd));
+    int w = 0, h = 0;
+    PlatGetClientSize(g_hWnd, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+}
+
 TEST_F(GameWindow, FullScreenSetsTheModeAndHidesTheCursorUntilDestroyed) {
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 1024, 768, 32, true));
     int w = 0, h = 0;
@@ -158,6 +180,22 @@ TEST_F(GameWindow, TeardownFailuresAreReportedAndTeardownGoesOn) {
         EXPECT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, false)) << c.text;
         DestroyGameWindow();
     }
+}
+
+TEST_F(GameWindow, TheFontsAreDeletedWhileTheirContextIsStillCurrent) {
+    ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, false));
+    g_fontBase = 1000;  // as the graphics initialisation builds them
+    g_fontBase2 = 2000;
+    unsigned atRelease[2] = {1, 1};
+    PlatFakeSetCallObserver([&atRelease](const std::string& call) {
+        if (call != "ReleaseCurrent") return;
+        atRelease[0] = g_fontBase;
+        atRelease[1] = g_fontBase2;
+    });
+    DestroyGameWindow();
+    PlatFakeSetCallObserver(nullptr);
+    EXPECT_EQ(atRelease[0], 0u);
+    EXPECT_EQ(atRelease[1], 0u);
 }
 
 TEST_F(GameWindow, DestroyingTwiceReportsTheClassOnlyOnce) {
