@@ -103,10 +103,12 @@ void RenderReflectionFaces(const ReflectionView& view, int firstFace, int lastFa
     lastFace = std::min(lastFace, kCubeFaceCount - 1);
     if (firstFace > lastFace || g_reflectionCubeMap == 0) return;
 
-    const SavedSquare saved;
     glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT |
                  GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_PIXEL_MODE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    // Taken after the push: the pixel packing it sets to read the square is
+    // undone with everything else.
+    const SavedSquare saved;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -662,8 +662,18 @@ TEST_F(ReflectionTest, RenderingLeavesTheFrameItsStateAndOtherFacesAsTheyWere) {
     RenderReflectionFaces(view, 6, 9, box.get());
     EXPECT_EQ(RedTexels(ReflectionFace(0)), 0);
     EXPECT_EQ(ReflectionFace(0)[0], 77);
-    // One face renders only itself.
+    // One face renders only itself, and leaves the pixel storage as the
+    // frame had it for reading and for writing.
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
     RenderReflectionFaces(view, 0, 0, box.get());
+    GLint pack = 0, unpack = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    EXPECT_EQ(pack, 8);
+    EXPECT_EQ(unpack, 2);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     EXPECT_GT(RedTexels(ReflectionFace(0)), 500);
     EXPECT_EQ(ReflectionFace(1)[0], 77);
 
