@@ -1,4 +1,5 @@
-// The exchange sort shared by the tree billboards and the race places.
+// The exchange sort shared by the tree billboards, the race places and the
+// model's triangle slots.
 #pragma once
 
 #include <utility>

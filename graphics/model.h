@@ -85,7 +85,8 @@ public:
     // sphere-mapped.
     void DrawSphereMappedMeshes();
     // Sets each filled slot's distance to the point, then orders the slots
-    // from the farthest to the nearest.
+    // from the farthest to the nearest by the exchange sort of the trees and
+    // the places (not stable: at 3, 3, 5 the order P, Q, R ends R, Q, P).
     void SortTrianglesByDistance(float x, float y, float z);
     // Frees the arrays and textures and sets the counts to 0.
     void Release();

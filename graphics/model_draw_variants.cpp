@@ -1,6 +1,7 @@
 // The model drawing variants: reflective (two texture units), the
 // sphere-mapped overlay, masked slots, sphere-mapped meshes, the slot sort
 // and the small draw list.
+#include "graphics/exchange_sort.h"
 #include "graphics/gl_features.h"
 #include "graphics/model.h"
 
@@ -225,8 +226,7 @@ void Model::SortTrianglesByDistance(float x, float y, float z) {
         const float dx = slot.centroid[0] - x, dy = slot.centroid[1] - y, dz = slot.centroid[2] - z;
         slot.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     }
-    std::stable_sort(sortedTriangles, sortedTriangles + filled,
-                     [](const SortedTriangle& a, const SortedTriangle& b) { return a.distance > b.distance; });
+    SortByKeyDescending(sortedTriangles, filled, [](const SortedTriangle& t) { return t.distance; });
 }
 
 int AddToDrawList(int, int, int, int d) {

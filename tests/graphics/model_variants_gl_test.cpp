@@ -13,6 +13,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -222,24 +223,38 @@ TEST_F(ModelVariants, TheReflectiveDrawLeavesUnitZeroTexturedAndTheStacksBalance
 }
 
 TEST(ModelSlots, SortingOrdersTheFilledSlotsFromFarthestToNearest) {
+    struct Case {
+        std::vector<float> xs;   // centroid x of slot i, seen from the origin
+        std::vector<int> order;  // the slots in sorted order
+    };
+    const Case cases[] = {
+        {{5, -20, 1, 12, -3}, {1, 3, 0, 4, 2}},
+        // P, Q, R at 3, 3 and 5: R exchanges past P, which moves behind Q.
+        // The exchange sort is not stable, and the order is R, Q, P.
+        {{3, -3, 5}, {2, 1, 0}},
+        {{2, 2, 2}, {0, 1, 2}},  // all level: no exchange at all
+    };
     auto owned = std::make_unique<Ms3dModel>();  // the slot table is large for the stack
     Ms3dModel& model = *owned;
-    const float xs[] = {5, -20, 1, 12, -3};
-    for (int i = 0; i < 5; ++i) {
-        model.sortedTriangles[i].centroid[0] = xs[i];
-        model.sortedTriangles[i].materialIndex = i;
+    for (const Case& c : cases) {
+        const int n = int(c.xs.size());
+        for (int i = 0; i < n; ++i) {
+            model.sortedTriangles[i] = SortedTriangle{};
+            model.sortedTriangles[i].centroid[0] = c.xs[size_t(i)];
+            model.sortedTriangles[i].materialIndex = i;
+        }
+        model.sortedTriangles[n] = SortedTriangle{};
+        model.sortedTriangles[n].centroid[0] = 1000;  // not filled: stays where it is
+        model.sortedTriangles[n].materialIndex = n;
+        model.sortedTriangleCount = n;
+        model.SortTrianglesByDistance(0, 0, 0);
+        for (int i = 0; i < n; ++i) {
+            const int slot = c.order[size_t(i)];
+            EXPECT_EQ(model.sortedTriangles[i].materialIndex, slot) << n << " slots, entry " << i;
+            EXPECT_FLOAT_EQ(model.sortedTriangles[i].distance, std::fabs(c.xs[size_t(slot)])) << i;
+        }
+        EXPECT_EQ(model.sortedTriangles[n].materialIndex, n);
     }
-    model.sortedTriangles[5].centroid[0] = 1000;  // not filled: stays where it is
-    model.sortedTriangles[5].materialIndex = 5;
-    model.sortedTriangleCount = 5;
-    model.SortTrianglesByDistance(0, 0, 0);
-    const int order[] = {1, 3, 0, 4, 2};
-    const float distances[] = {20, 12, 5, 3, 1};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(model.sortedTriangles[i].materialIndex, order[i]) << i;
-        EXPECT_FLOAT_EQ(model.sortedTriangles[i].distance, distances[i]) << i;
-    }
-    EXPECT_EQ(model.sortedTriangles[5].materialIndex, 5);
 }
 
 TEST(ModelSlots, TheDrawListTakesSixteenEntriesAndRefusesMore) {
