@@ -88,6 +88,11 @@ void OggStream::Open(const std::string& fileName) {
     decoderOpen_ = true;
     info = ov_info(&decoder, -1);
     comment = ov_comment(&decoder, -1);
+    // OpenAL takes 16-bit samples of one or two channels: a file of more
+    // would be heard as stereo, garbled.
+    if (info->channels < 1 || info->channels > 2)
+        Fail("Can't play Ogg file of " + std::to_string(info->channels) +
+             " channels: only mono and stereo are played");
     format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
     alGetError();  // report only this stream's own failures

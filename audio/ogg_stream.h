@@ -52,6 +52,7 @@ public:
     OggStream& operator=(const OggStream&) = delete;
 
     // Reads the file, opens the decoder, makes the two buffers and the source.
+    // A file of more than two channels is refused.
     void Open(const std::string& fileName);
     // Stops the source, unqueues and deletes everything, clears the decoder and
     // frees the bytes.

@@ -119,6 +119,9 @@ TEST_F(OggStreamTest, EveryFailureThrowsItsMessageAndReleasesTheStream) {
     ASSERT_TRUE(WriteBytes(Path("text.ogg"), "not an ogg file at all"));
     ASSERT_TRUE(WriteBytes(Path("empty.ogg"), ""));
     ASSERT_TRUE(WriteBytes(Path("cut.ogg"), good.substr(0, 200)));
+    ASSERT_TRUE(WriteOgg(Path("three.ogg"), 22050, 3, 0.2));
+    ASSERT_TRUE(WriteOgg(Path("surround.ogg"), 22050, 6, 0.2));
+    ASSERT_TRUE(WriteOgg(Path("eight.ogg"), 22050, 8, 0.2));
 
     const struct {
         const char* file;
@@ -128,6 +131,10 @@ TEST_F(OggStreamTest, EveryFailureThrowsItsMessageAndReleasesTheStream) {
         {"text.ogg", "Could not read Ogg file from memory"},
         {"empty.ogg", "Could not read Ogg file from memory"},
         {"cut.ogg", "Could not read Ogg file from memory"},
+        // More than two channels would play as stereo, garbled.
+        {"three.ogg", "Can't play Ogg file of 3 channels: only mono and stereo are played"},
+        {"surround.ogg", "Can't play Ogg file of 6 channels: only mono and stereo are played"},
+        {"eight.ogg", "Can't play Ogg file of 8 channels: only mono and stereo are played"},
     };
     for (const auto& c : openCases) {
         SCOPED_TRACE(c.file);
