@@ -13,8 +13,13 @@ public:
     Car();
     virtual ~Car();  // releases nothing: the race world owns the body
 
-    // Builds the car's body in `world` at `position` and stores it in body.
-    void CreateBody(neWorld* world, const neV3& position);
+    // Builds the car's body in `world` at `position`, pointing back at this
+    // car, without storing it; null, with nothing left in the world, when
+    // the world has no room for the whole car.
+    neRigidBody* BuildBody(neWorld* world, const neV3& position);
+    // BuildBody, then stores the body in body; false (body unchanged) when
+    // the world has no room.
+    bool CreateBody(neWorld* world, const neV3& position);
     // Below speed 0.2 (and a frame step below 9.5): back to the start
     // rotation, 2.0 higher, drive 0. Velocity is kept.
     void ResetIfStuck();

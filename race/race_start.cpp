@@ -30,6 +30,7 @@ RaceTime g_raceTime;
 RaceTime g_lapTime;
 RaceTime g_bestLapTime;
 bool g_newCarOpened;
+neWorld* (*g_raceWorldMaker)() = CreateRaceSimulator;
 
 namespace {
 
@@ -106,7 +107,16 @@ bool LoadRace(int track) {
         return false;
     }
 
-    // A race still loaded (a restart) is released first.
+    // The new race's world with its four cars is made before a loaded race
+    // (a restart) is let go: a world that cannot be made refuses the track
+    // and leaves that race as it was.
+    neRigidBody* bodies[kCarCount] = {};
+    neWorld* world = BuildRaceWorld(track, bodies);
+    if (!world) {
+        delete trackModel;
+        RefuseTrack(track, "there is no room for its race world");
+        return false;
+    }
     if (g_simulator || g_trackModel || g_forestModel) UnloadRace();
 
     for (int i = 0; i < waypoints.count; ++i) g_waypoints[i] = waypoints.points[i];
@@ -121,7 +131,7 @@ bool LoadRace(int track) {
     g_weather = std::rand() % 2 + 1;
     g_forestModel->LoadTextures();
     ExtractVegetationPoints(*g_forestModel);
-    CreateRaceWorld();
+    CreateRaceWorld(world, bodies);
 
     if (g_musicOn) g_menuMusic.Rewind();
     g_raceMusicIndex = std::rand() % 4;
@@ -154,19 +164,32 @@ neWorld* CreateRaceSimulator() {
     return world;
 }
 
-void CreateRaceWorld() {
-    g_simulator = CreateRaceSimulator();
+neWorld* BuildRaceWorld(int track, neRigidBody* bodies[kCarCount]) {
+    neWorld* world = g_raceWorldMaker ? g_raceWorldMaker() : nullptr;
+    if (!world) return nullptr;
+    neV3 p = GridStartPosition(track);
+    for (int i = 0; i < kCarCount; ++i) {
+        bodies[i] = g_cars[i].BuildBody(world, p);
+        if (!bodies[i]) {
+            neWorld::DestroyWorld(world);  // with the bodies made so far
+            return nullptr;
+        }
+        p.z += kGridSpacing;
+    }
+    return world;
+}
+
+void CreateRaceWorld(neWorld* world, neRigidBody* const bodies[kCarCount]) {
+    g_simulator = world;
     for (int& entry : g_drawList) entry = 0;
     g_drawListCount = 0;
-    neV3 p = GridStartPosition(g_raceTrack);
     int types[kCarCount];
     for (int i = 0; i < kCarCount; ++i) {
         Car& car = g_cars[i];
         types[i] = i == 0 ? g_playerCarModel : DrawOtherCarType(types, i);
         car.model = types[i];
         car.index = i;
-        car.CreateBody(g_simulator, p);
-        p.z += kGridSpacing;
+        car.body = bodies[i];
         car.startRotation = car.body->GetRotationM3();
         car.aiTarget = car.progress = car.nextWaypoint = car.laps = 0;
         car.drive = car.steer = 0;

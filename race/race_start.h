@@ -4,6 +4,7 @@
 #pragma once
 
 #include "graphics/sky.h"        // g_weather
+#include "race/car.h"         // kCarCount
 #include "race/race_state.h"  // g_raceStarting, g_raceFinished
 #include "ne_physics.h"
 
@@ -40,9 +41,17 @@ bool LoadRace(int track);
 // A new world with the race's pool sizes, gravity (0, -8, 0) and materials
 // 0..4 at friction and restitution 0.2; null when it cannot be made.
 neWorld* CreateRaceSimulator();
-// Builds g_simulator, its materials, the four car bodies on g_raceTrack's
-// grid and the terrain.
-void CreateRaceWorld();
+// Makes each race's world (CreateRaceSimulator); tests put a failing one here.
+extern neWorld* (*g_raceWorldMaker)();
+// A world from g_raceWorldMaker with a body for each car on the track's
+// grid (car i's in bodies[i], 4.5 apart along +z); null, with nothing left
+// behind, when the world or a car's body cannot be made. The cars and the
+// loaded race are not touched.
+neWorld* BuildRaceWorld(int track, neRigidBody* bodies[kCarCount]);
+// Makes the built world g_simulator: the four cars take their types (the
+// player's, then three others all different), their bodies and a fresh
+// start, their engines start, and g_trackModel becomes the terrain.
+void CreateRaceWorld(neWorld* world, neRigidBody* const bodies[kCarCount]);
 // Hands g_trackModel's triangles to the world as its terrain.
 void BuildTerrainMesh(neWorld* world);
 // Releases the race world and the track models, rewinds the race music and

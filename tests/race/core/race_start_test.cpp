@@ -177,6 +177,43 @@ TEST_F(RaceStart, BrokenTracksAreRefusedWithoutChangingAnything) {
     EXPECT_EQ(g_simulator->GetCurrentSizeInfo().rigidBodiesCount, 4);
 }
 
+neWorld* NoWorld() { return nullptr; }
+// A world with room for two car bodies of the four.
+neWorld* TwoCarWorld() {
+    neWorldLimits limits;
+    limits.rigidBodiesCount = 2;
+    return neWorld::CreateWorld(&limits, nullptr, nullptr);
+}
+
+// A world that cannot be made, or has no room for the four cars, refuses the
+// track with its box; the loaded race stays as it was and still runs.
+TEST_F(RaceStart, ARaceWorldThatCannotBeMadeRefusesTheTrackAndKeepsTheLoadedRace) {
+    WriteTrack(3);
+    ASSERT_TRUE(LoadRace(3));
+    neWorld* world = g_simulator;
+    Model* track = g_trackModel;
+    neRigidBody* body = g_cars[2].body;
+    for (auto maker : {NoWorld, TwoCarWorld}) {
+        g_raceWorldMaker = maker;
+        {
+            BoxLog boxes;
+            EXPECT_FALSE(LoadRace(3));
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0], "Could not load track 3: there is no room for its race world.");
+        }
+        g_raceWorldMaker = CreateRaceSimulator;
+        EXPECT_EQ(g_simulator, world);
+        EXPECT_EQ(g_trackModel, track);
+        EXPECT_EQ(g_cars[2].body, body);
+        EXPECT_EQ(reinterpret_cast<Car*>(body->GetUserData()), &g_cars[2]);
+        g_simulator->Step(0.024f, 4);
+        EXPECT_EQ(g_simulator->GetCurrentSizeInfo().rigidBodiesCount, 4);
+    }
+    // A world that can be made starts the race again.
+    ASSERT_TRUE(LoadRace(3));
+    EXPECT_NE(g_cars[3].body, nullptr);
+}
+
 TEST_F(RaceStart, LoadingOverALoadedRaceReplacesIt) {
     WriteTrack(5);
     ASSERT_TRUE(LoadRace(5));
