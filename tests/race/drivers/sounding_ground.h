@@ -1,0 +1,76 @@
+// The flat field of the driving tests with the game's sound effects heard:
+// the content generator's fifteen effects loaded as the game loads them,
+// playing through a real OpenAL device and context (the null output under
+// the tests), with effects switched on. The tests read each source's state,
+// gain, pitch and place back from OpenAL.
+#pragma once
+
+#include "shell/audio_device.h"
+#include "shell/game_sounds.h"
+#include "tests/graphics/test_support.h"
+#include "tests/race/drivers/flat_ground.h"
+#include "tools/basegen/sounds.h"
+
+#include <AL/al.h>
+
+#include <memory>
+
+namespace drivetest {
+
+class SoundingGround : public FlatGround {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<testsupport::ScratchFolder>();
+        ASSERT_TRUE(basegen::WriteSounds("."));
+        OpenAudioDevice();
+        LoadGameSounds();
+        FlatGround::SetUp();
+        g_soundOn = true;
+    }
+    void TearDown() override {
+        FlatGround::TearDown();
+        ReleaseGameSounds();
+        CloseAudioDevice();
+        folder_.reset();
+        g_soundOn = false;
+    }
+
+    static ALint State(const SoundSource& s) {
+        ALint state = 0;
+        alGetSourcei(s.sourceId, AL_SOURCE_STATE, &state);
+        return state;
+    }
+    static bool Playing(const SoundSource& s) { return State(s) == AL_PLAYING; }
+    static float SourceFloat(const SoundSource& s, ALenum what) {
+        float v = -1;
+        alGetSourcef(s.sourceId, what, &v);
+        return v;
+    }
+    static neV3 SourceTriple(const SoundSource& s, ALenum what) {
+        float v[3] = {};
+        alGetSourcefv(s.sourceId, what, v);
+        return neMakeV3(v[0], v[1], v[2]);
+    }
+    // Where in its samples the source plays (0 when stopped).
+    static int SampleOffset(const SoundSource& s) {
+        ALint offset = -1;
+        alGetSourcei(s.sourceId, AL_SAMPLE_OFFSET, &offset);
+        return offset;
+    }
+    // Moves a playing source on to `sample`, so that a restart shows as a
+    // jump back to the start.
+    static void SeekTo(const SoundSource& s, int sample) { alSourcei(s.sourceId, AL_SAMPLE_OFFSET, sample); }
+    // Samples in the source's buffer.
+    static int Samples(const SoundSource& s) {
+        ALint bytes = 0, bits = 16, channels = 1;
+        alGetBufferi(s.bufferId, AL_SIZE, &bytes);
+        alGetBufferi(s.bufferId, AL_BITS, &bits);
+        alGetBufferi(s.bufferId, AL_CHANNELS, &channels);
+        return bytes / (bits / 8) / channels;
+    }
+
+private:
+    std::unique_ptr<testsupport::ScratchFolder> folder_;
+};
+
+}  // namespace drivetest
