@@ -112,60 +112,54 @@ TEST(BoxTriangleEdges, ABoxEdgeOverTheTriangleEdgeTouchesWithAPointOnEach) {
 
 namespace {
 
-// A body whose first geometry is a unit cube tipped onto one corner, that
-// corner exactly on the plane y = 0 (the depth there is exactly 0), and
-// whose optional second geometry is another cube well above the ground.
-struct TippedBody {
+// A body of one geometry or of two under a bounding box; the second
+// geometry stays well away from every contact.
+struct TestBody {
     neTransform frame;
-    TConvex cube, above, bounding;
+    TConvex first, second, bounding;
+    int geometries;
 
-    explicit TippedBody(int geometries) {
+    explicit TestBody(int count) : geometries(count) {
+        frame.SetIdentity();
+        first.Reset();
+        second.Reset();
+        bounding.Reset();
+    }
+    TCollisionSide Side() {
+        first.next = geometries > 1 ? &second : nullptr;
+        second.next = nullptr;
+        return {geometries > 1 ? &bounding : &first, &first, geometries, &frame};
+    }
+};
+
+// A unit cube tipped onto one corner, that corner exactly on the plane
+// y = 0 (the depth there is exactly 0), with another cube above it.
+struct TippedBody : TestBody {
+    explicit TippedBody(int count) : TestBody(count) {
         frame = MakeTransform(V(0.6f, 0.3f, 0.2f), V(0.5f, 0, -0.3f));
         // The corner's depth below the plane is the sum of the half axes'
         // heights; the centre stands exactly that high.
         TTestBox test;
         SetUpTestBox(test, nullptr, frame, V(1, 1, 1));
         frame.pos.y = std::fabs(test.halfAxes[0].y) + std::fabs(test.halfAxes[1].y) + std::fabs(test.halfAxes[2].y);
-        cube.Reset();
-        cube.SetBoxSize(2, 2, 2);
-        above.Reset();
-        above.SetBoxSize(2, 2, 2);
-        above.localTransform.pos = V(0, 6, 0);
-        cube.next = geometries > 1 ? &above : nullptr;
-        above.next = nullptr;
-        bounding.Reset();
+        first.SetBoxSize(2, 2, 2);
+        second.SetBoxSize(2, 2, 2);
+        second.localTransform.pos = V(0, 6, 0);
         bounding.SetBoxSize(3, 10, 3);
         bounding.localTransform.pos = V(0, 3, 0);
     }
-    TCollisionSide Side() const {
-        const bool one = cube.next == nullptr;
-        return {one ? &cube : &bounding, &cube, one ? 1 : 2, &frame};
-    }
 };
 
-// The other side: one large triangle in y = 0, alone or with a box beside
-// it far off, as a body; or the same triangle as the terrain's list.
-struct GroundBody {
+// One large triangle in y = 0, with a box beside it far off.
+struct GroundBody : TestBody {
     neV3 vertices[3] = {V(-10, 0, -10), V(-10, 0, 10), V(10, 0, 0)};
-    neTransform frame;
-    TConvex triangle, far, bounding;
 
-    explicit GroundBody(int geometries) {
-        frame.SetIdentity();
-        triangle.Reset();
-        triangle.SetTriangle(0, 1, 2, vertices);
-        far.Reset();
-        far.SetBoxSize(1, 1, 1);
-        far.localTransform.pos = V(40, 0, 40);
-        triangle.next = geometries > 1 ? &far : nullptr;
-        far.next = nullptr;
-        bounding.Reset();
+    explicit GroundBody(int count) : TestBody(count) {
+        first.SetTriangle(0, 1, 2, vertices);
+        second.SetBoxSize(1, 1, 1);
+        second.localTransform.pos = V(40, 0, 40);
         bounding.SetBoxSize(100, 2, 100);
         bounding.localTransform.pos = V(0, -0.5f, 0);
-    }
-    TCollisionSide Side() const {
-        const bool one = triangle.next == nullptr;
-        return {one ? &triangle : &bounding, &triangle, one ? 1 : 2, &frame};
     }
 };
 
@@ -199,8 +193,8 @@ TEST(ZeroDepthPairs, ACornerExactlyOnTheGroundTouchesOnlyBodiesOfOneGeometryEach
         if (!k.touching) continue;
         EXPECT_EQ(rec.depth, 0.0f);
         ExpectNear(rec.Normal(), V(0, 1, 0), 1e-6f);
-        EXPECT_EQ(rec.geometryA, &body.cube);
-        EXPECT_EQ(rec.geometryB, &ground.triangle);
+        EXPECT_EQ(rec.geometryA, &body.first);
+        EXPECT_EQ(rec.geometryB, &ground.first);
     }
 
     // The terrain's triangle list stands for a body of one geometry: the
