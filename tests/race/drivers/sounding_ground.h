@@ -58,8 +58,12 @@ protected:
         return offset;
     }
     // Moves a playing source on to `sample`, so that a restart shows as a
-    // jump back to the start.
-    static void SeekTo(const SoundSource& s, int sample) { alSourcei(s.sourceId, AL_SAMPLE_OFFSET, sample); }
+    // jump back to the start, and slows it to a twentieth, so that it cannot
+    // reach its end while the test runs, however slowly.
+    static void SeekTo(const SoundSource& s, int sample) {
+        alSourcef(s.sourceId, AL_PITCH, 0.05f);
+        alSourcei(s.sourceId, AL_SAMPLE_OFFSET, sample);
+    }
     // Samples in the source's buffer.
     static int Samples(const SoundSource& s) {
         ALint bytes = 0, bits = 16, channels = 1;
