@@ -78,6 +78,10 @@ extern float g_driveForce;                  // 1.0: scales the player's drive va
 // Set by the player update while the car kicks up dust; read by the vehicle
 // model's dust feed.
 extern bool g_dustOn;
+// The dust feed's copy of the body velocity of the car whose sub-step ran
+// last, and its length: the speed the dust puffs are sized by.
+extern neV3 g_dustVelocity;
+extern float g_dustSpeed;
 
 // Moves a drive command toward zero by amount; a result within 0.1 of zero is zero.
 float DriveTowardZero(float drive, float amount);

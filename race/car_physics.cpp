@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 bool g_dustOn;
+neV3 g_dustVelocity;
+float g_dustSpeed;
 
 namespace {
 
@@ -75,7 +77,7 @@ void RespawnPuff(DustPuff& puff) {
 
 // The dust puffs behind the player's car. No frame draws them; the feed
 // keeps them ready for the dust drawing.
-void FeedDust(bool playerCar) {
+void FeedDust(bool playerCar, const neV3& bodyVelocity) {
     const float step = g_frameStep;
     if (g_dustOn) {
         g_dustTimer += 0.01f * step;
@@ -95,6 +97,8 @@ void FeedDust(bool playerCar) {
     }
     // The spawn count grows past the pool's size after three seconds of dust.
     for (int k = 0; k < g_dustSpawnCount && k < kDustPuffCount; ++k) g_dustPuffs[k].active = 1;
+    g_dustVelocity = bodyVelocity;
+    g_dustSpeed = VecLength(bodyVelocity);
     if (!playerCar || !g_dustOn) return;
     // The emitter points stay at the origin: nothing places them.
     const neV3 emitters[4] = {};
@@ -113,7 +117,7 @@ void FeedDust(bool playerCar) {
 
 void Car::ControllerStep(neBodyController* controller) {
     VehicleForces(controller);
-    FeedDust(index == 0);
+    FeedDust(index == 0, body->GetVelocity());
 }
 
 void Car::VehicleForces(neBodyController* controller) {

@@ -1,6 +1,7 @@
 // The vehicle model's dust feed: puffs are marked active as the dust time
 // grows but never past the pool, the player's spent puffs are renewed at the
-// (unplaced) emitters, and a long time without dust resets the first fifty.
+// (unplaced) emitters, a long time without dust resets the first fifty, and
+// every sub-step leaves its car's velocity for the dust.
 // Built with AddressSanitizer (in the race start test), so a mark past the
 // pool fails.
 #include "race_test_support.h"
@@ -96,6 +97,29 @@ TEST_F(DustFeed, ThePlayersSpentPuffsAreRenewedAndLongCalmResetsTheFirstFifty) {
     EXPECT_GE(g_dustPuffs[3].velocity[0], -32.0f);
     EXPECT_LE(g_dustPuffs[3].velocity[0], 27.0f);
     EXPECT_EQ(g_dustPuffs[52].life, 0.3f);
+}
+
+// Every car's sub-step leaves its body's velocity and speed for the dust,
+// whether or not it kicks up dust; the last car stepped stands.
+TEST_F(DustFeed, EachSubStepLeavesItsBodysVelocityAndSpeedForTheDust) {
+    Car& other = g_cars[1];
+    other = Car();
+    other.index = 1;
+    ASSERT_TRUE(other.CreateBody(world_, neMakeV3(20, 100, 0)));
+    car_->body->SetVelocity(neMakeV3(3, 4, 0));
+    other.body->SetVelocity(neMakeV3(0, -6, 8));
+    for (bool dust : {true, false}) {
+        g_dustOn = dust;
+        Calls(1);
+        EXPECT_EQ(g_dustVelocity.x, 3.0f) << dust;
+        EXPECT_EQ(g_dustVelocity.y, 4.0f);
+        EXPECT_FLOAT_EQ(g_dustSpeed, 5.0f);
+        other.ControllerStep(racetest::ControllerOf(other.body));
+        EXPECT_EQ(g_dustVelocity.y, -6.0f);
+        EXPECT_EQ(g_dustVelocity.z, 8.0f);
+        EXPECT_FLOAT_EQ(g_dustSpeed, 10.0f);
+    }
+    other = Car();
 }
 
 }  // namespace
