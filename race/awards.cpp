@@ -9,9 +9,12 @@
 #include "shell/menus.h"
 #include "shell/screen_state.h"
 #include "shell/settings.h"
+#include "shell/window.h"
 #include "shell/window_proc.h"
 
 #include <GL/gl.h>
+
+#include <string>
 
 namespace {
 
@@ -62,6 +65,7 @@ void LeaveRace() {
     } else {
         g_gameScreen = ScreenMainMenu;
         g_playerCarModel = 0;
+        g_careerTrackGroup = 0;
         g_careerTrack = 1;
     }
     UnloadRace();
@@ -104,8 +108,11 @@ bool AwardCareerPlace(int place, const char* careerPath) {
     }
     if (g_careerTrack <= kCareerFinalTrack) g_careerTrack += 1;
     g_careerStage = g_careerTrack;
-    // Written now rather than at exit: a crash after the race keeps the award.
-    WriteCareer(careerPath);
+    // Written now rather than at exit: a crash after the race keeps the
+    // award. A career that cannot be kept is shown, not only printed.
+    std::string failure;
+    if (!WriteCareer(careerPath, &failure))
+        PlatFailureBox(g_hWnd, failure.c_str(), "Error", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
     return true;
 }
 

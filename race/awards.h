@@ -18,6 +18,6 @@ void DrawRaceEnd();
 // The award of finishing `place` (1..4) on the current career track, when
 // the track was never placed or stored a fourth place: points 125 - 25 place,
 // the stored place, every car opened by a 100-point threshold passed, and
-// the next career track. The career file is written at once. Returns whether
-// anything was awarded.
+// the next career track. The career file is written at once; when it cannot
+// be, a box (and stderr) says so. Returns whether anything was awarded.
 bool AwardCareerPlace(int place, const char* careerPath = kCareerPath);

@@ -1,15 +1,19 @@
 #include "shell/audio_device.h"
 
+#include "platform/platform.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 void OpenAudioDevice() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        std::fprintf(stderr, "Tarnvelo: no audio device could be opened; the game needs one to run.\n");
+        // Before any window: the box (and its line on stderr) is all the
+        // player sees of the game.
+        PlatFailureBox(nullptr, "Tarnvelo needs an audio device to run, and no audio device could be opened.",
+                       "Error", PLAT_MB_OK | PLAT_MB_ICONSTOP);
         std::exit(-1);
     }
     ALCcontext* context = alcCreateContext(device, nullptr);

@@ -10,6 +10,7 @@ int g_careerPoints = 0;
 int g_careerSpareB = 0;
 int g_careerTrack = 0;
 int g_playerCarModel = 0;
+int g_careerTrackGroup = 0;
 
 namespace {
 
@@ -70,7 +71,7 @@ bool ReadCareer(const char* path) {
     return whole;
 }
 
-bool WriteCareer(const char* path) {
+bool WriteCareer(const char* path, std::string* failure) {
     int v[kFieldCount];
     for (int k = 0; k < kCarTypeSlots; ++k) v[k] = g_carOpen[k] ? 1 : 0;
     for (int t = 0; t < kCareerTrackRecords; ++t) {
@@ -81,7 +82,7 @@ bool WriteCareer(const char* path) {
     v[kSpareAAt + 1] = g_careerStage;
     v[kSpareAAt + 2] = g_careerPoints;
     v[kSpareAAt + 3] = g_careerSpareB;
-    return WriteIntFile(path, v, kFieldCount);
+    return WriteIntFile(path, v, kFieldCount, failure);
 }
 
 void ResetCareer(const char* path) {

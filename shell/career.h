@@ -2,6 +2,8 @@
 // menus and the race share.
 #pragma once
 
+#include <string>
+
 // Where the career lives, relative to the working folder.
 constexpr const char* kCareerPath = "base/career.inf";
 
@@ -22,13 +24,15 @@ extern int g_careerPoints;    // career points
 extern int g_careerSpareB;    // stored and restored (0 in a new career)
 extern int g_careerTrack;     // career track in progress
 extern int g_playerCarModel;  // selected car type, 0-based
+extern int g_careerTrackGroup;  // group of career tracks; a quick race's end sets 0, nothing reads it
 
 // Reads the 67 fields. Missing fields take the new-career values; a place
 // outside 0..4 reads as 0; a stage outside 1..15 starts a new career (in
 // memory). Returns whether the whole file was read and valid.
 bool ReadCareer(const char* path = kCareerPath);
-// Writes the 67 fields (268 bytes); false after printing why it failed.
-bool WriteCareer(const char* path = kCareerPath);
+// Writes the 67 fields (268 bytes); false when it failed, with why in
+// *failure (or on stderr when failure is null).
+bool WriteCareer(const char* path = kCareerPath, std::string* failure = nullptr);
 // Starts a new career: cars 1..3 open, no places (flags kept), stage 1,
 // track 1, car type 1, no points; then writes the career file.
 void ResetCareer(const char* path = kCareerPath);

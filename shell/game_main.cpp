@@ -15,6 +15,9 @@
 
 #include <AL/al.h>
 
+#include <filesystem>
+#include <string>
+
 bool g_active = true;
 bool g_quitRequested = false;
 bool g_recreateWindow = false;
@@ -67,13 +70,36 @@ bool RecreateGameWindow() {
     return true;
 }
 
+// Writes both settings files. One that cannot be written is shown in a box
+// over the window as well as on stderr: the player's settings or progress
+// would otherwise be lost without a word on the screen.
+void SaveSettingsFiles() {
+    std::string failures, why;
+    if (!WriteMenuSettings(kMenuSettingsPath, &why)) failures = why;
+    if (!WriteCareer(kCareerPath, &why)) failures += (failures.empty() ? "" : "\n") + why;
+    if (!failures.empty()) PlatFailureBox(g_hWnd, failures.c_str(), "Error", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
+}
+
 // Stops the audio, writes both settings files and destroys the window.
 void RunExitSequence() {
     StopAudio();
-    WriteMenuSettings();
-    WriteCareer();
+    SaveSettingsFiles();
     DestroyGameWindow();
     // No statistics page is opened.
+}
+
+// Everything the game loads lies under base/ in the working folder. Without
+// it the game would ask about full screen and then fail with a bare
+// "Initialization Failed.": it says plainly what is missing and where it
+// looked instead.
+bool FindContentFolder() {
+    std::error_code error;
+    if (std::filesystem::is_directory("base", error)) return true;
+    const std::string here = std::filesystem::current_path(error).string();
+    const std::string text = "The game's content folder \"base\" was not found in " + here +
+                             ", where the game looks for it. Start the game from the folder that holds base/.";
+    PlatFailureBox(nullptr, text.c_str(), "ERROR", PLAT_MB_OK | PLAT_MB_ICONSTOP);
+    return false;
 }
 
 // Takes and dispatches messages; on each idle turn draws, swaps, polls the
@@ -113,7 +139,9 @@ void PollRaceHotkeys() {
     bool race = g_gameScreen == ScreenRace;
     if (g_keys[PLAT_VK_ESCAPE] && race && !g_raceFinished) {
         g_raceMusic[g_raceMusicIndex].Stop();
-        PauseRaceSounds();  // the engines, tyres and rain wait under the pause menu
+        // The engines, tyres and rain wait under the pause menu rather than
+        // drone on over a race that stands still; Continue plays them on.
+        PauseRaceSounds();
         g_gameScreen = ScreenPause;
     }
     if (g_keys['C'] && !g_hotkeyLatch && race) {
@@ -135,6 +163,7 @@ void PollRaceHotkeys() {
 }
 
 int GameMain() {
+    if (!FindContentFolder()) return 1;
     ReadMenuSettings();  // sets the window size
     ReadCareer();
     StartAudio();

@@ -12,8 +12,9 @@ extern bool g_showFps;         // the frame rate is shown in a race
 // the program. Null: nothing to draw. Tests put their own here.
 extern bool (*g_frameFunction)();
 
-// Runs the whole program; returns its exit code (0 when a window cannot be
-// made).
+// Runs the whole program; returns its exit code: 1 when the working folder
+// holds no base/ (a box says so before anything else is tried), 0 when a
+// window cannot be made.
 int GameMain();
 
 // The race hotkeys of one idle turn from g_keys (Esc pauses, C changes the

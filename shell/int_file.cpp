@@ -22,7 +22,21 @@ int ReadIntFile(const char* path, int* values, int count) {
     return got;
 }
 
-bool WriteIntFile(const char* path, const int* values, int count) {
+namespace {
+
+// Says why a write failed: in *failure when asked for, else on stderr.
+bool WriteFailed(const char* path, int err, std::string* failure) {
+    const std::string line = std::string("Cannot write ") + path + ": " + std::strerror(err);
+    if (failure)
+        *failure = line;
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool WriteIntFile(const char* path, const int* values, int count, std::string* failure) {
     std::vector<unsigned char> bytes(static_cast<size_t>(count) * 4);
     for (int i = 0; i < count; ++i) {
         uint32_t u = static_cast<uint32_t>(values[i]);
@@ -30,10 +44,7 @@ bool WriteIntFile(const char* path, const int* values, int count) {
     }
     std::string temp = std::string(path) + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "Cannot write %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
+    if (!f) return WriteFailed(path, errno, failure);
     int err = 0;
     auto step = [&err](bool fine) {
         if (!fine && err == 0) err = errno ? errno : EIO;
@@ -43,10 +54,7 @@ bool WriteIntFile(const char* path, const int* values, int count) {
     step(fsync(fileno(f)) == 0);
     step(std::fclose(f) == 0);
     if (err == 0) step(std::rename(temp.c_str(), path) == 0);
-    bool ok = err == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "Cannot write %s: %s\n", path, std::strerror(err));
-    }
-    return ok;
+    if (err == 0) return true;
+    std::remove(temp.c_str());
+    return WriteFailed(path, err, failure);
 }

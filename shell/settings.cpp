@@ -62,9 +62,9 @@ bool ReadMenuSettings(const char* path) {
     return whole;
 }
 
-bool WriteMenuSettings(const char* path) {
+bool WriteMenuSettings(const char* path, std::string* failure) {
     const int v[kFieldCount] = {
         g_resolutionIndex, g_colorBits, g_depthBits, g_soundOn ? 1 : 0, g_musicOn ? 1 : 0, g_mouseSteerSign,
     };
-    return WriteIntFile(path, v, kFieldCount);
+    return WriteIntFile(path, v, kFieldCount, failure);
 }

@@ -1,6 +1,8 @@
 // The player's settings (base/menu.inf) and the window size derived from them.
 #pragma once
 
+#include <string>
+
 // Where the settings live, relative to the working folder.
 constexpr const char* kMenuSettingsPath = "base/menu.inf";
 
@@ -17,8 +19,9 @@ extern int g_windowHeight;     // start-up and by the options screen
 // default (1, 32, 24, 1, 1, 0), then sets the window size from the
 // resolution index. Returns whether all six fields were present and valid.
 bool ReadMenuSettings(const char* path = kMenuSettingsPath);
-// Writes the six settings (24 bytes); false after printing why it failed.
-bool WriteMenuSettings(const char* path = kMenuSettingsPath);
+// Writes the six settings (24 bytes); false when it failed, with why in
+// *failure (or on stderr when failure is null).
+bool WriteMenuSettings(const char* path = kMenuSettingsPath, std::string* failure = nullptr);
 
 // The client size of a resolution index 0..2; false for any other index.
 bool WindowSizeForResolution(int index, int* width, int* height);

@@ -207,6 +207,67 @@ TEST_F(GameLoop, NoWindowAtStartUpEndsWithZeroAndSavesNothing) {
     EXPECT_FALSE(FileExists("base/career.inf"));
 }
 
+// A folder without base/: the game says what is missing and where it
+// looked, before it opens the audio device or asks about full screen.
+TEST_F(GameLoop, WithoutBaseTheGameSaysWhereItLookedAndEndsBeforeAnythingElse) {
+    std::filesystem::remove_all("base");
+    const std::string here = std::filesystem::current_path().string();
+    g_fullscreen = true;
+    EXPECT_EQ(GameMain(), 1);
+    ASSERT_EQ(PlatFakeBoxes().size(), 1u);
+    const std::string text = PlatFakeBoxes()[0].text;
+    EXPECT_EQ(text, "The game's content folder \"base\" was not found in " + here +
+                        ", where the game looks for it. Start the game from the folder that holds base/.");
+    EXPECT_EQ(PlatFakeBoxes()[0].caption, "ERROR");
+    EXPECT_TRUE(PlatFakeCalls().empty());  // no display mode, no window
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_FALSE(FileExists("base"));
+}
+
+// Settings and career that cannot be written at exit are shown in one box
+// over the window, before it goes, and the game still ends as usual.
+TEST_F(GameLoop, FilesThatCannotBeSavedAtExitAreShownInABox) {
+    g_onFrame = [](int) {
+        std::filesystem::remove_all("base");
+        return true;
+    };
+    size_t boxesBeforeDestroy = 0;
+    PlatFakeSetCallObserver([&](const std::string& call) {
+        if (call == "DestroyWindow") boxesBeforeDestroy = PlatFakeBoxes().size();
+    });
+    PlatFakePushIdle(1);
+    PlatFakePushMessage(PLAT_MSG_CLOSE);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GameMain(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string text =
+        "Cannot write base/menu.inf: No such file or directory\n"
+        "Cannot write base/career.inf: No such file or directory";
+    ASSERT_EQ(PlatFakeBoxes().size(), 1u);
+    EXPECT_EQ(PlatFakeBoxes()[0].text, text);
+    EXPECT_EQ(PlatFakeBoxes()[0].caption, "Error");
+    EXPECT_EQ(boxesBeforeDestroy, 1u);
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+}
+
+// Without an audio device the game ends with -1 after a box that says so
+// (its text on stderr too).
+TEST_F(GameLoop, WithoutAnAudioDeviceABoxSaysSoAndTheGameEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+            PlatSetMessageBoxHook([](const char* text, const char* caption, uint32_t) {
+                std::fprintf(stderr, "[box %s: %s]\n", caption, text);
+                return int(PLAT_IDOK);
+            });
+            GameMain();
+        },
+        testing::ExitedWithCode(255),
+        "Error: Tarnvelo needs an audio device to run, and no audio device could be opened.\n"
+        "\\[box Error: Tarnvelo needs an audio device");
+}
+
 // The virtual-key code a letter of the tests stands for: 'E' for Esc, '_' for
 // Space, any other letter for its own key.
 unsigned char KeyCode(char key) {

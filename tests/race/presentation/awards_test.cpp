@@ -6,6 +6,7 @@
 
 #include "graphics/fonts.h"
 #include "graphics/textures.h"
+#include "platform/platform.h"
 #include "race/awards.h"
 #include "race/race_start.h"
 #include "shell/career.h"
@@ -18,6 +19,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using capture::Picture;
@@ -175,6 +177,31 @@ TEST_F(OverlayTest, CareerAwardsPointsPlacesCarsAndTheNextTrackAndWritesThemAtOn
     }
 }
 
+// An award whose career file cannot be written still counts in memory, and
+// a box says the file was not written (its text on stderr too).
+TEST_F(OverlayTest, ACareerThatCannotBeSavedAfterAnAwardIsShownInABox) {
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    PlatSetMessageBoxHook([](const char* text, const char* caption, uint32_t) {
+        boxes.push_back(std::string(caption) + ": " + text);
+        return int(PLAT_IDOK);
+    });
+    g_careerTrack = 2;
+    g_careerPoints = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(AwardCareerPlace(1, "no-such-folder/career.inf"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    PlatSetMessageBoxHook(nullptr);
+    const std::string said = "Error: Cannot write no-such-folder/career.inf: No such file or directory";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], said);
+    EXPECT_EQ(err, said + "\n");
+    EXPECT_EQ(g_careerPoints, 100);
+    // Written, it needs no box.
+    EXPECT_TRUE(AwardCareerPlace(1));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(OverlayTest, RaceEndAwardsOnceShowsThePlaceFadesAndReturnsToTheGarage) {
     g_raceStarting = false;
     g_raceFinished = true;
@@ -246,6 +273,7 @@ TEST_F(OverlayTest, RaceEndLeavesToTheMenuAfterAQuickRaceOrTheLastCareerTrack) {
         g_playerCarModel = 5;
         g_gameScreen = ScreenRace;
         g_newCarOpened = true;
+        g_careerTrackGroup = 3;
         g_overlayTimer = 10.5f;
         capture::Clear();
         DrawRaceEnd();
@@ -259,6 +287,7 @@ TEST_F(OverlayTest, RaceEndLeavesToTheMenuAfterAQuickRaceOrTheLastCareerTrack) {
             EXPECT_EQ(g_playerCarModel, 0);
             EXPECT_EQ(g_careerTrack, 1);
         }
+        EXPECT_EQ(g_careerTrackGroup, c.careerSession ? 3 : 0);
     }
 }
 
