@@ -23,11 +23,12 @@ void MaskedQuad(int mask, int picture, float x0, float y0, float x1, float y1) {
 }
 
 // A clock after its label: the label call carries the minutes, then the
-// seconds behind "*" and the whole hundredths behind "#".
+// seconds behind "*" and the whole hundredths behind "#", each two digits
+// with a leading zero ("0:10.04"): a blank there would read as a gap.
 void PrintClock(int y, const char* label, const RaceTime& t) {
     PrintText(590, y, 1, label, t.minutes);
-    PrintText(590, y, 0, "              *%2i", t.seconds);
-    PrintText(590, y, 0, "                 #%2i", int(t.hundredths));
+    PrintText(590, y, 0, "              *%02i", t.seconds);
+    PrintText(590, y, 0, "                 #%02i", int(t.hundredths));
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ TEST_F(HudTest, TextsShowLapsClocksAndPlaceInTheirFontsAndPlaces) {
         {2, 0, 0, 565, "     1"},
         {2, 0, 0, 565, "       4"},
         {1, 1, 590, 575, "Race time    2"},
-        {1, 0, 590, 575, "              * 7"},
+        {1, 0, 590, 575, "              *07"},
         {1, 0, 590, 575, "                 #45"},
         {1, 1, 590, 557, "Current lap  0"},
         {1, 0, 590, 557, "              *59"},
-        {1, 0, 590, 557, "                 # 3"},
+        {1, 0, 590, 557, "                 #03"},
         {1, 1, 590, 539, "Best lap     1"},
-        {1, 0, 590, 539, "              * 0"},
+        {1, 0, 590, 539, "              *00"},
         {1, 0, 590, 539, "                 #99"},
         {2, 1, 0, 543, "Place  /"},
         {2, 0, 0, 543, "      3"},
@@ -74,6 +74,32 @@ TEST_F(HudTest, TextsShowLapsClocksAndPlaceInTheirFontsAndPlaces) {
     }
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+// Seconds and hundredths always show two digits, so "0:10.04" never reads
+// "0:10. 4"; the minutes keep their place.
+TEST_F(HudTest, ClocksPadTheirSecondsAndHundredthsWithZeros) {
+    struct Case {
+        RaceTime time;
+        const char* minutes;
+        const char* seconds;
+        const char* hundredths;
+    };
+    const Case cases[] = {
+        {{0, 10, 4.9f}, "Race time    0", "              *10", "                 #04"},
+        {{14, 3, 65.0f}, "Race time   14", "              *03", "                 #65"},
+        {{0, 0, 0.0f}, "Race time    0", "              *00", "                 #00"},
+        {{2, 59, 99.5f}, "Race time    2", "              *59", "                 #99"},
+    };
+    for (const Case& c : cases) {
+        capture::Clear();
+        g_raceTime = c.time;
+        DrawRaceHud(0);
+        ASSERT_GE(capture::Texts().size(), 6u);
+        EXPECT_EQ(capture::Texts()[3].text, c.minutes);
+        EXPECT_EQ(capture::Texts()[4].text, c.seconds);
+        EXPECT_EQ(capture::Texts()[5].text, c.hundredths);
+    }
 }
 
 TEST_F(HudTest, DashboardAndNeedleAreMaskedAndTheNeedleTurnsWithSpeed) {
