@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/fake_platform.h"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -25,6 +26,8 @@ struct FakeState {
     std::function<void(const std::string&)> observer;
     int swaps = 0;
     bool boxesShown = true;
+    std::vector<int> swapIntervals{-1, 0, 1};
+    int swapInterval = 0;
     bool cursorVisible = true;
     int cursorX = 0, cursorY = 0;
     int64_t clock = 0;
@@ -130,8 +133,11 @@ void SwapBuffers(PlatWindow*) {
 
 void* GetProcAddress(const char*) { return nullptr; }
 
-bool SetSwapInterval(int) {
+bool SetSwapInterval(int interval) {
     Call("SetSwapInterval");
+    const std::vector<int>& offered = State().swapIntervals;
+    if (std::find(offered.begin(), offered.end(), interval) == offered.end()) return false;
+    State().swapInterval = interval;
     return true;
 }
 
@@ -217,6 +223,8 @@ void PlatFakeFail(PlatFakeStep step, bool fail) {
 
 const std::vector<PlatFakeBox>& PlatFakeBoxes() { return State().boxes; }
 void PlatFakeSetBoxesShown(bool shown) { State().boxesShown = shown; }
+void PlatFakeSetSwapIntervals(std::vector<int> offered) { State().swapIntervals = std::move(offered); }
+int PlatFakeSwapInterval() { return State().swapInterval; }
 const std::vector<std::string>& PlatFakeCalls() { return State().calls; }
 void PlatFakeSetCallObserver(std::function<void(const std::string&)> observer) {
     State().observer = std::move(observer);

@@ -56,6 +56,10 @@ const std::vector<std::string>& PlatFakeCalls();
 // Called with each call's name as it is made.
 void PlatFakeSetCallObserver(std::function<void(const std::string&)> observer);
 int PlatFakeSwapCount();
+// The swap intervals the fake driver takes (default -1, 0 and 1); others are
+// refused. The interval in force (0 at start).
+void PlatFakeSetSwapIntervals(std::vector<int> offered);
+int PlatFakeSwapInterval();
 
 // The display mode currently set (0x0 for the desktop's mode).
 void PlatFakeDisplayMode(int* width, int* height);

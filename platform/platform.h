@@ -121,7 +121,9 @@ bool PlatDeleteContext(PlatGLContext* context);
 void PlatSwapBuffers(PlatWindow* window);
 // Address of a GL entry point, or null.
 void* PlatGetProcAddress(const char* name);
-// Sets the swap interval (0: do not wait for the vertical retrace).
+// Sets the swap interval: 1 waits for the vertical retrace before each
+// swap, 0 does not, -1 waits unless the frame is late (adaptive). False when
+// the driver does not offer it.
 bool PlatSetSwapInterval(int interval);
 // Depth and stencil bits of the current context (0 when none).
 void PlatGetContextBits(int* depthBits, int* stencilBits);

@@ -89,8 +89,20 @@ void CreateReflectionCubeMap() {
 
 }  // namespace
 
+int SyncSwapsToDisplay() {
+    // Unsynced, the menus would draw as fast as the driver allows and keep
+    // several cores busy while nothing moves. Every motion is scaled by the
+    // frame step, so the game keeps its pace at whatever rate the display
+    // sets; adaptive sync lets a late frame go out at once instead of
+    // waiting a whole retrace.
+    for (int interval : {-1, 1})
+        if (PlatSetSwapInterval(interval)) return interval;
+    PlatSetSwapInterval(0);
+    return 0;
+}
+
 bool InitGraphics() {
-    PlatSetSwapInterval(0);  // no waiting for the vertical retrace, where the driver allows
+    SyncSwapsToDisplay();
     std::srand(unsigned(std::time(nullptr)));
     InitTimer();
     g_hasMultitexture = InitMultitexture();

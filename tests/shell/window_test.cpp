@@ -4,6 +4,7 @@
 #include "shell_test_support.h"
 
 #include "graphics/fonts.h"
+#include "shell/graphics_init.h"
 
 namespace {
 
@@ -205,6 +206,22 @@ TEST_F(GameWindow, DestroyingTwiceReportsTheClassOnlyOnce) {
     DestroyGameWindow();
     ASSERT_EQ(PlatFakeBoxes().size(), 1u);
     EXPECT_EQ(PlatFakeBoxes()[0].text, "Could Not Unregister Class.");
+}
+
+// Frames wait for the display: adaptively where the driver offers it, else
+// at every retrace, else not at all.
+TEST_F(GameWindow, SwapsAreSyncedToTheDisplayAsFarAsTheDriverOffers) {
+    struct Case {
+        std::vector<int> offered;
+        int interval;
+    };
+    const Case cases[] = {{{-1, 0, 1}, -1}, {{0, 1}, 1}, {{0}, 0}, {{}, 0}};
+    for (const Case& c : cases) {
+        PlatFakeReset();
+        PlatFakeSetSwapIntervals(c.offered);
+        EXPECT_EQ(SyncSwapsToDisplay(), c.interval) << c.offered.size() << " offered";
+        EXPECT_EQ(PlatFakeSwapInterval(), c.interval) << c.offered.size() << " offered";
+    }
 }
 
 TEST(ExtensionList, OnlyAWholeEntryMatches) {
