@@ -138,6 +138,9 @@ void UpdateChaseCamera(int car) {
 }
 
 void UpdateMouseSteer() {
+    // The centre of the window's client area, not the point (400, 300) of the
+    // screen: that would hold the pointer off the window of a windowed game,
+    // or off-centre in one larger than 800 x 600.
     const int cx = g_windowWidth / 2, cy = g_windowHeight / 2;
     int x = 0, y = 0;
     if (!PlatGetCursorPos(&x, &y)) return;

@@ -265,7 +265,11 @@ void UpdateMenuCursor() {
     int x = 0, y = 0;
     if (!PlatGetCursorPos(&x, &y)) return;
     // The window's pixels to the 800 x 600 menu space, truncated toward zero:
-    // 800 / 640 and 800 / 1024, so the pointer reaches every corner.
+    // 800 / 640 and 800 / 1024, so the pointer reaches every corner. (A
+    // factor of 0.75 at 1024 x 768 would stop it 32 units short of the right
+    // edge and 24 short of the bottom.) The cursor is read in the window's
+    // own coordinates, so a windowed game's pointer sits under the real one
+    // wherever the window stands.
     double scale = 1.0;
     if (g_resolutionIndex == 0) scale = 1.25;
     if (g_resolutionIndex == 2) scale = 0.78125;

@@ -216,8 +216,10 @@ bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t)
 }
 
 bool BoxHeightTriangleTest(TTestBox& box, TContactCandidate& c, const TTestTriangle& t) {
-    // The surface is met from above: its normal is turned upwards, and a
-    // triangle that stands (nearly) vertically has no height to drop onto.
+    // The surface is met from above: its normal is turned upwards, so that a
+    // triangle wound the other way pushes the corner up out of it rather than
+    // down through it; a triangle that stands (nearly) vertically has no
+    // height to drop onto.
     neV3 n = t.normal;
     float d = t.d;
     if (n.y < 0.0f) {

@@ -108,7 +108,9 @@ struct Segment {
 
 // The exact segment-triangle test. A hit replaces the one held only when it
 // is deeper: the nearest surface along the segment wins, of equal ones the
-// first in candidate order.
+// first in candidate order. Taking the last hit in candidate order instead
+// would let the order the terrain tree gathers triangles in decide, so a
+// wheel over a bridge could read the ground below it.
 void SegmentAgainstTriangle(const Segment& s, const neV3& p0, const neV3& p1, const neV3& p2, int32_t material,
                             bool& found, TSensorHit& hit)
 {

@@ -26,7 +26,9 @@ int PointInExpandedTriangleXZ(neV3 a, neV3 b, neV3 c) {
 
 // The force direction f can be held at the support: its part across the
 // support's normal stays within the resting friction times its part
-// against the normal.
+// against the normal. The balance test asks this of every support, so that a
+// body poised over its supports on a slope too steep for its friction
+// slides on instead of going to sleep on the slope.
 bool HeldByFriction(const TWorld& world, const TRestingContact& c, const neV3& f) {
     float against = -f.Dot(c.normal);
     if (against <= 0.0f) return false;
