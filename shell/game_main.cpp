@@ -96,8 +96,9 @@ bool FindContentFolder() {
     std::error_code error;
     if (std::filesystem::is_directory("base", error)) return true;
     const std::string here = std::filesystem::current_path(error).string();
-    const std::string text = "The game's content folder \"base\" was not found in " + here +
-                             ", where the game looks for it. Start the game from the folder that holds base/.";
+    // A box does not wrap its lines: each is kept short enough to fit.
+    const std::string text = "The game's content folder \"base\" was not found in\n" + here +
+                             "\nwhere the game looks for it.\nStart the game from the folder that holds base/.";
     PlatFailureBox(nullptr, text.c_str(), "ERROR", PLAT_MB_OK | PLAT_MB_ICONSTOP);
     return false;
 }

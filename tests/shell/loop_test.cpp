@@ -216,8 +216,8 @@ TEST_F(GameLoop, WithoutBaseTheGameSaysWhereItLookedAndEndsBeforeAnythingElse) {
     EXPECT_EQ(GameMain(), 1);
     ASSERT_EQ(PlatFakeBoxes().size(), 1u);
     const std::string text = PlatFakeBoxes()[0].text;
-    EXPECT_EQ(text, "The game's content folder \"base\" was not found in " + here +
-                        ", where the game looks for it. Start the game from the folder that holds base/.");
+    EXPECT_EQ(text, "The game's content folder \"base\" was not found in\n" + here +
+                        "\nwhere the game looks for it.\nStart the game from the folder that holds base/.");
     EXPECT_EQ(PlatFakeBoxes()[0].caption, "ERROR");
     EXPECT_TRUE(PlatFakeCalls().empty());  // no display mode, no window
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
