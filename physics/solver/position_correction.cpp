@@ -1,7 +1,9 @@
 // Position correction of resting contacts: a body whose surface sinks into
 // a support is turned and shifted out of it directly (80 % of the overlap
 // per pass), and a rigid support a little (10 %), split between turning and
-// shifting by each body's angular and linear mobility at the contact.
+// shifting by each body's angular and linear mobility at the contact. The
+// corrections can also be gathered in the bodies' correction accumulators
+// instead of applied (apply now = 0), to be applied by whoever gathers them.
 #include <cmath>
 
 #include "physics/solver/contact_record.h"
@@ -13,8 +15,32 @@ namespace {
 constexpr float kSmallestCorrected = 0.005f;  // shallower overlaps are left to the solver
 constexpr float kOwnShare = 0.8f;             // share of the overlap the resting body takes
 constexpr float kSupportShare = 0.1f;         // share a rigid support takes
+constexpr float kDeepestBounded = 2.0f;       // the bounded correction leaves deeper overlaps alone
+
+// The difference of the two points that a correction removes: its part
+// along the normal, or all of it.
+neV3 Overlap(const neV3& p, const neV3& q, const neV3& n, int32_t normalOnly) {
+    return normalOnly ? n * (p - q).Dot(n) : p - q;
+}
 
 }  // namespace
+
+void TCorrectionAccumulator::Clear() {
+    shift = neMakeV3(0.0f, 0.0f, 0.0f);
+    shiftCount = 0;
+    turn.SetIdentity();
+    turnCount = 0;
+}
+
+void TCorrectionAccumulator::AddShift(const neV3& s) {
+    shift += s;
+    ++shiftCount;
+}
+
+void TCorrectionAccumulator::AddTurn(const neQuaternion& q) {
+    turn = q * turn;
+    ++turnCount;
+}
 
 void TRigidBody::DepenetrateRestingContacts() {
     for (int32_t i = 0; i < 3; ++i) {
@@ -25,7 +51,23 @@ void TRigidBody::DepenetrateRestingContacts() {
             continue;
         }
         slot.Update();
-        if (slot.separation < 0.0f && -slot.separation >= kSmallestCorrected) ResolveRestingPenetration(i);
+        if (slot.separation < 0.0f && -slot.separation >= kSmallestCorrected) ResolveRestingPenetration(i, 1, 1);
+    }
+}
+
+void TRigidBody::DepenetrateRestingContactsBounded() {
+    if (!stackElement) return;
+    for (int32_t i = 0; i < 3; ++i) {
+        TRestingContact& slot = restingCache.slots[i];
+        if (!slot.inUse) continue;
+        if (!SupportPartnerValid(*world, slot.partner)) {
+            slot.Clear();
+            continue;
+        }
+        slot.Update();
+        // An overlap deeper than the bound is no resting overlap to correct.
+        if (slot.separation >= -kDeepestBounded && slot.separation < -kSmallestCorrected)
+            ResolveRestingPenetration(i, 0, 1);
     }
 }
 
@@ -43,7 +85,7 @@ float TRigidBody::MobilityAlong(const neV3& n, const neV3& p, float& linearShare
     return total;
 }
 
-void TRigidBody::RotatePointToward(const neV3& from, const neV3& to) {
+void TRigidBody::RotatePointToward(const neV3& from, const neV3& to, int32_t applyNow, int32_t alsoSecond) {
     neV3 a = from - Position();
     neV3 b = to - Position();
     float la = a.Length(), lb = b.Length();
@@ -59,11 +101,28 @@ void TRigidBody::RotatePointToward(const neV3& from, const neV3& to) {
     float s = std::sin(theta * 0.5f);
     neQuaternion q = neMakeQuaternion(axis.x * s, axis.y * s, axis.z * s, std::cos(theta * 0.5f));
     q.Normalize();
+    if (!applyNow) {
+        correction.AddTurn(q);
+        if (alsoSecond) secondCorrection.AddTurn(q);
+        return;
+    }
     state.orientation = q * state.orientation;
     UpdateDerived();
 }
 
-void TRigidBody::ResolveRestingPenetration(int32_t slotIndex) {
+void TRigidBody::ShiftPosition(const neV3& from, const neV3& to, int32_t applyNow, TCorrectionAccumulator* second) {
+    const neV3 shift = to - from;
+    if (applyNow) {
+        Position() += shift;
+        return;
+    }
+    correction.AddShift(shift);
+    if (second) second->AddShift(shift);
+}
+
+void TRigidBody::Translate(float dx, float dy, float dz) { Position() += neMakeV3(dx, dy, dz); }
+
+void TRigidBody::ResolveRestingPenetration(int32_t slotIndex, int32_t normalOnly, int32_t applyNow) {
     TRestingContact& slot = restingCache.slots[slotIndex];
     const neV3 n = slot.normal;
     const neV3 p = slot.worldPoint;
@@ -78,14 +137,19 @@ void TRigidBody::ResolveRestingPenetration(int32_t slotIndex) {
     float shareA = total > 0.0f ? mobilityA / total : 0.0f;
     float shareB = total > 0.0f ? mobilityB / total : 0.0f;
 
-    neV3 d = n * (p - q).Dot(n);  // points into the partner
-    RotatePointToward(p, p - d * (kOwnShare * angularA * shareA));
-    if (partner) partner->RotatePointToward(q, q + d * (kSupportShare * angularB * shareB));
+    neV3 d = Overlap(p, q, n, normalOnly);  // points into the partner
+    RotatePointToward(p, p - d * (kOwnShare * angularA * shareA), applyNow, 0);
+    if (partner) partner->RotatePointToward(q, q + d * (kSupportShare * angularB * shareB), applyNow, 0);
 
     // The rest of the overlap, measured again after the turns, is shifted out.
     neV3 p2 = state.transform * slot.localPoint;
     neV3 q2 = *slot.partner->GetBodyToWorld() * slot.partnerLocalPoint;
-    neV3 d2 = n * (p2 - q2).Dot(n);
-    Position() -= d2 * (kOwnShare * linearA * shareA);
-    if (partner) partner->Position() += d2 * (kSupportShare * linearB * shareB);
+    neV3 d2 = Overlap(p2, q2, n, normalOnly);
+    if (applyNow) {
+        Position() -= d2 * (kOwnShare * linearA * shareA);
+        if (partner) partner->Position() += d2 * (kSupportShare * linearB * shareB);
+        return;
+    }
+    correction.AddShift(-(d2 * (kOwnShare * linearA * shareA)));
+    if (partner) partner->correction.AddShift(d2 * (kSupportShare * linearB * shareB));
 }

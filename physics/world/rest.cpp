@@ -156,3 +156,24 @@ int32_t TRigidBody::CheckRestPoseHolds() {
     if ((angularVelocity - restPoseAngularVelocity).Length() * k > 10.5f) return again();
     return 1;
 }
+
+int32_t TRigidBody::HasMotionEnergy() const {
+    return velocity.Dot(velocity) + angularVelocity.Dot(angularVelocity) >= world->restThreshold ? 1 : 0;
+}
+
+void TRigidBody::CheckRestSimple() {
+    // A length whose square is below 1e-6 counts as none.
+    auto length = [](const neV3& v) {
+        float sq = v.Dot(v);
+        return sq < 1.0e-6f ? 0.0f : std::sqrt(sq);
+    };
+    float speed = length(velocity) + length(angularVelocity) * boundingRadius;
+    if (speed < sleepingThreshold) ++stillCount;
+    else stillCount = 0;
+    if (stillCount < 51) return;
+    // Still for long enough: idle unless the forces of the last ten steps
+    // keep changing its velocity.
+    neV3 change = neMakeV3(0.0f, 0.0f, 0.0f);
+    for (const neV3& dv : velocityChangeHistory) change += dv;
+    if (length(change) < sleepingThreshold) BecomeIdle();
+}

@@ -92,6 +92,19 @@ int32_t TRigidBody::RefreshRestingContacts() {
     return count;
 }
 
+void TRigidBody::UpdateRestingContacts() {
+    if (!stackElement) return;
+    for (TRestingContact& slot : restingCache.slots) {
+        if (!slot.inUse) continue;
+        if (SupportPartnerValid(*world, slot.partner)) {
+            slot.Update();
+        } else {
+            slot.inUse = 0;
+            slot.partner = nullptr;
+        }
+    }
+}
+
 int32_t TRigidBody::CheckSupportsHold() {
     if (!stackElement || stackElement->unsettled) return 0;
     TRestingContactCache& cache = restingCache;

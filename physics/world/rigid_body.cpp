@@ -46,8 +46,8 @@ void TRigidBody::Reset() {
     restingContacts = &restingCache;
     restingCache.Clear();
     particle = 0;
-    correctionShift = correctionTurn = Zero();
-    correctionShiftCount = correctionTurnCount = 0;
+    correction.Clear();
+    secondCorrection.Clear();
     stackQueueArmed = 0;
     linearImpulseSum = angularImpulseSum = Zero();
     linearImpulseCount = angularImpulseCount = 0;
@@ -261,7 +261,9 @@ void TRigidBody::AddRestingContact(const TRestingContact& s) {
             chosen = i;
             break;
         }
-        if (minDepth == 0.0f || slot.linkDepth < minDepth) {
+        // The first in-use slot starts the minimum, whatever its depth (a
+        // support recorded at depth 0 is the first to give way).
+        if (smallest < 0 || slot.linkDepth < minDepth) {
             minDepth = slot.linkDepth;
             smallest = i;
         }

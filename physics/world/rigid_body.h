@@ -11,6 +11,24 @@
 #include "physics/world/resting_contact.h"
 
 struct TStackElement;
+struct TStackIsland;
+
+// Position corrections gathered instead of applied (the correction's
+// accumulating mode): the sum of the shifts and the product of the turns,
+// each with how many went in.
+struct TCorrectionAccumulator {
+    neV3 shift;            // sum of the position shifts
+    int32_t shiftCount;    // shifts summed
+    neQuaternion turn;     // product of the turns, the latest on the left; identity when none
+    int32_t turnCount;     // turns multiplied in
+
+    // Nothing gathered: zero shift, identity turn, both counts 0.
+    void Clear();
+    // Adds a shift and counts it.
+    void AddShift(const neV3& s);
+    // Multiplies a turn in from the left and counts it.
+    void AddTurn(const neQuaternion& q);
+};
 
 // The kinematic state.
 struct TRigidBodyState {
@@ -64,10 +82,8 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     TRestingContactCache* restingContacts;  // points at restingCache
     TRestingContactCache restingCache;
     int32_t particle;           // 1 for a rigid particle
-    neV3 correctionShift;       // accumulated position correction
-    neV3 correctionTurn;        // accumulated rotation correction
-    int32_t correctionShiftCount;
-    int32_t correctionTurnCount;
+    TCorrectionAccumulator correction;        // corrections gathered instead of applied
+    TCorrectionAccumulator secondCorrection;  // a second gathering the caller asks for explicitly
     int32_t stackQueueArmed;    // set each sub-step before the rest tests
     neV3 linearImpulseSum;      // impulses gathered during the solver's push pass
     neV3 angularImpulseSum;
@@ -149,6 +165,13 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     // little displacement, turning and change of velocity); a failing test
     // records the pose again.
     int32_t CheckRestPoseHolds();
+    // 1 when the squared speeds |v|^2 + |w|^2 reach the world's rest threshold.
+    int32_t HasMotionEnergy() const;
+    // Counts the sub-steps in which the body's speed (its spin weighted by
+    // its bounding radius) stays below its sleeping threshold; after 51 the
+    // body goes idle when its last ten velocity changes sum to less than the
+    // threshold too.
+    void CheckRestSimple();
 
     // Resting contacts: the supports in the resting cache.
     void ClearRestingContacts();
@@ -161,6 +184,9 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     // of them with pushAlways, else only rows with an awake side); the
     // number of supports counted.
     int32_t BuildRestingContactRecords(int32_t pushAlways);
+    // With a stack element: clears the supports whose partner is gone and
+    // carries the others into the world with the current poses.
+    void UpdateRestingContacts();
 
     // Stacking: records a support and links the body (and a rigid support)
     // into the stack islands; 0 when the stacking buffer is exhausted.
@@ -169,18 +195,35 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     // Queues the body's stack for the current solve group (a ground-island
     // body builds its resting rows at once).
     void QueueStack();
+    // Gives the body an element of its own in `island` (its supports
+    // cleared); 0 with a message when the stacking buffer is exhausted.
+    int32_t CreateStackElementIn(TStackIsland* island);
+    // Moves the body's element into `island`, then, the same way, every
+    // settled rigid support not yet there.
+    void MoveToIsland(TStackIsland* island);
 
-    // Position correction of resting contacts.
+    // Position correction of resting contacts: every support sunk at least
+    // 0.005 deep is corrected along its normal, at once.
     void DepenetrateRestingContacts();
+    // The same for a body in a stack, for overlaps from 0.005 to 2 deep,
+    // correcting the whole difference of the two points (sliding included).
+    void DepenetrateRestingContactsBounded();
     // Moves (and turns) the body, and a little of a rigid support, so that
-    // the overlap at the slot shrinks along its normal.
-    void ResolveRestingPenetration(int32_t slot);
+    // the overlap at the slot shrinks: along its normal only when normalOnly;
+    // at once when applyNow, else into the bodies' correction accumulators.
+    void ResolveRestingPenetration(int32_t slot, int32_t normalOnly, int32_t applyNow);
     // Mobility of the point p along n: linear plus angular part, with their
     // shares; 0 when not finite.
     float MobilityAlong(const neV3& n, const neV3& p, float& linearShare, float& angularShare) const;
     // Turns the body about its centre so that the world point `from` moves
-    // toward the ray through `to`.
-    void RotatePointToward(const neV3& from, const neV3& to);
+    // toward the ray through `to`: at once when applyNow, else into the
+    // correction accumulator (and the second one too when alsoSecond).
+    void RotatePointToward(const neV3& from, const neV3& to, int32_t applyNow, int32_t alsoSecond);
+    // Moves the body by to - from: at once when applyNow, else into the
+    // correction accumulator (and into `second` too when given).
+    void ShiftPosition(const neV3& from, const neV3& to, int32_t applyNow, TCorrectionAccumulator* second);
+    // Moves the body's position by (dx, dy, dz).
+    void Translate(float dx, float dy, float dz);
 };
 
 // Velocity of the point at arm r of any body: zero for an animated body or none.

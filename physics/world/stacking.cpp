@@ -6,6 +6,7 @@
 // resting impulses and lets quiet stacks sleep.
 #include "physics/world/stacking.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "physics/solver/contact_record.h"
@@ -69,7 +70,43 @@ int32_t JoinPartner(TWorld& world, TStackElement* e, TRigidBody* p) {
     return 1;
 }
 
+// Clears the marks of the island's elements, then pushes the resting rows
+// of every settled one, supporters first; with addToSet the bodies without
+// a constraint set join the world's default set on the way.
+void GatherIsland(TStackIsland& island, int32_t addToSet) {
+    for (TStackElement* e = island.first; e; e = e->next) e->visitMark = 0;
+    for (TStackElement* e = island.first; e; e = e->next) {
+        if (e->visitMark) continue;
+        if (addToSet) JoinDefaultSet(*island.world, e->body);
+        if (!e->unsettled) e->GatherSupportsFirst(addToSet);
+    }
+}
+
+// The walk of TStackElement::VisitPartners: the elements entered on the way
+// down to the current one.
+struct VisitPath {
+    const TStackElement* element;
+    const VisitPath* up;
+};
+
+int32_t VisitSupports(const VisitPath& here) {
+    int32_t reached = 0;
+    for (const TRestingContact& slot : here.element->body->restingCache.slots) {
+        if (!slot.inUse) continue;
+        TRigidBody* p = RigidPartner(slot);
+        const TStackElement* pe = p ? p->stackElement : nullptr;
+        if (!pe || pe->unsettled) continue;
+        bool onPath = false;
+        for (const VisitPath* v = &here; v && !onPath; v = v->up) onPath = v->element == pe;
+        if (onPath) continue;
+        reached += 1 + VisitSupports(VisitPath{pe, &here});
+    }
+    return reached;
+}
+
 }  // namespace
+
+int32_t g_islandVisitStamp = 0;
 
 TStackElement* TakeStackElement(TWorld& world) {
     TStackElement* e = world.stackingBuffer.Take();
@@ -149,6 +186,29 @@ int32_t TRigidBody::LinkStack(const TRestingContact& support) {
     return JoinPartner(*world, e, partner);
 }
 
+int32_t TRigidBody::CreateStackElementIn(TStackIsland* island) {
+    // One element per body: a body that has one keeps it.
+    if (stackElement) return 0;
+    TStackElement* e = TakeStackElement(*world);
+    if (!e) return 0;
+    ClearRestingContacts();
+    e->body = this;
+    stackElement = e;
+    island->Append(e);
+    return 1;
+}
+
+void TRigidBody::MoveToIsland(TStackIsland* island) {
+    if (!stackElement) return;
+    MoveStackElement(stackElement, island);
+    for (TRestingContact& slot : restingCache.slots) {
+        if (!slot.inUse) continue;
+        TRigidBody* p = RigidPartner(slot);
+        TStackElement* pe = p ? p->stackElement : nullptr;
+        if (pe && !pe->unsettled && pe->island != island) p->MoveToIsland(island);
+    }
+}
+
 void TRigidBody::QueueStack() {
     if (!stackElement) return;
     TStackIsland* island = stackElement->island;
@@ -164,13 +224,25 @@ void TRigidBody::QueueStack() {
     }
 }
 
-void TStackIsland::GatherBodies() {
+void TStackIsland::GatherBodies() { GatherIsland(*this, 1); }
+
+void TStackIsland::BuildRestingRecords() { GatherIsland(*this, 0); }
+
+void TStackIsland::ResolvePenetrations() {
     for (TStackElement* e = first; e; e = e->next) e->visitMark = 0;
-    for (TStackElement* e = first; e; e = e->next) {
-        if (e->visitMark) continue;
-        JoinDefaultSet(*world, e->body);
-        if (!e->unsettled) e->GatherSupportsFirst(1);
+    for (TStackElement* e = first; e; e = e->next)
+        if (!e->visitMark) e->ResolveSupportsFirst();
+}
+
+void TStackIsland::FreeElements() {
+    while (TStackElement* e = first) {
+        Remove(e);
+        if (e->body && e->body->stackElement == e) e->body->stackElement = nullptr;
+        world->stackingBuffer.Give(e);
     }
+    // `ground` stays: the world's ground island remains the ground island.
+    allResting = 0;
+    queued = 0;
 }
 
 void TStackElement::GatherSupportsFirst(int32_t addToSet) {
@@ -194,6 +266,62 @@ void TStackElement::ResolveSupportsFirst() {
         if (p && p->stackElement && !p->stackElement->visitMark) p->stackElement->ResolveSupportsFirst();
     }
     body->DepenetrateRestingContacts();
+}
+
+int32_t TStackElement::VisitPartners() const { return VisitSupports(VisitPath{this, nullptr}); }
+
+void TStackElement::LeaveIsland() {
+    TWorld& w = *body->world;
+    if (!island || island->ground) {
+        FreeStackElement(body);
+        return;
+    }
+    TStackIsland* home = island;
+    // Unsettled from here on, so that the supports' walk cannot take the
+    // element along.
+    unsettled = 1;
+    TStackIsland* fresh = nullptr;
+    for (TRestingContact& slot : body->restingCache.slots) {
+        if (!slot.inUse) continue;
+        TRigidBody* p = RigidPartner(slot);
+        if (!p || !p->stackElement) continue;
+        if (p->stackElement->unsettled) {
+            FreeStackElement(p);
+            p->ClearRestingContacts();
+        } else {
+            // Without a free island the supports rest on the ground island.
+            if (!fresh) fresh = w.NewStackIsland(nullptr);
+            p->MoveToIsland(fresh ? fresh : &w.groundIsland);
+        }
+        slot.Clear();
+    }
+    if (fresh && fresh->count == 0) ReturnStackIsland(w, fresh);
+    if (home->count > 1) return;  // still a support of the bodies left on it
+    FreeStackElement(body);
+    ReturnStackIsland(w, home);
+}
+
+TStackIsland* TStackElement::AssignIsland(TStackIsland* given) {
+    if (visitStamp == 0) {
+        g_islandVisitStamp = g_islandVisitStamp == INT32_MAX ? 1 : g_islandVisitStamp + 1;
+        visitStamp = g_islandVisitStamp;
+        if (!island) {
+            if (noSupport) unsettled = 1;
+            TStackIsland* joined = given;
+            if (!unsettled) {
+                for (TRestingContact& slot : body->restingCache.slots) {
+                    if (!slot.inUse) continue;
+                    TRigidBody* p = RigidPartner(slot);
+                    TStackElement* pe = p ? p->stackElement : nullptr;
+                    if (!pe || pe == this) continue;
+                    TStackIsland* reported = pe->AssignIsland(given);
+                    if (reported && joined == given) joined = reported;
+                }
+            }
+            joined->Append(this);
+        }
+    }
+    return island && island != given ? island : nullptr;
 }
 
 int32_t TStackIsland::Rebuild() {

@@ -27,6 +27,25 @@ struct TStackElement {
     // Marks the element and, when settled, corrects the penetrations of its
     // unmarked rigid supports first, then its own body's.
     void ResolveSupportsFirst();
+    // Counts the settled rigid supports reachable from the element, support
+    // after support (a support met again on another path counts again),
+    // changing nothing; a support already on the walk's own path is not
+    // entered again, so a cycle of supports ends the walk.
+    int32_t VisitPartners() const;
+    // Takes the body out of its stack: an element of the ground island (or
+    // of none) is freed; otherwise the body's settled rigid supports move,
+    // with their own supports, into a fresh island (the body's slots to them
+    // cleared), its unsettled supports are freed with their caches emptied,
+    // and the element stays as an unsettled support of the bodies left on it,
+    // or is freed with its island when it was alone there.
+    void LeaveIsland();
+    // Regroups the element after a rebuild detached it: on the first visit
+    // (visitStamp 0) it takes the next stamp; an element without an island
+    // then joins the first island its rigid supports report, or `given`
+    // when none does; an unsettled element, or one whose supports all
+    // failed (it becomes unsettled), joins `given` at once. Reports the
+    // element's island when it differs from `given`, else null.
+    TStackIsland* AssignIsland(TStackIsland* given);
 };
 
 struct TStackIsland {
@@ -55,7 +74,21 @@ struct TStackIsland {
     // Places the island's bodies without a constraint set into the world's
     // default set and pushes their resting rows, supporters first.
     void GatherBodies();
+    // Pushes the island's resting rows, supporters first, leaving the
+    // bodies' constraint sets alone.
+    void BuildRestingRecords();
+    // Corrects the penetrations of every settled element, supports before
+    // the bodies resting on them.
+    void ResolvePenetrations();
+    // Gives every element back to the stacking buffer (their bodies' element
+    // pointers cleared) and leaves the island empty and neither resting nor
+    // queued.
+    void FreeElements();
 };
+
+// The last stamp handed out by TStackElement::AssignIsland; it rises by one
+// per element visited, across all worlds, and never hands out 0.
+extern int32_t g_islandVisitStamp;
 
 // Takes a fresh element from the world's stacking buffer (unsettled, in no
 // island, no body); null with a message when the buffer is exhausted.

@@ -8,11 +8,13 @@
 
 #include "physics/world/rigid_body.h"
 #include "physics/world/world.h"
+#include "tests/physics/physics_expect.h"
 #include "tests/physics/rest/rest_fixture.h"
 
 namespace {
 
 using namespace rest_test;
+using physics_test::ExpectNear;
 
 struct RestTests : RestWorld {
     // A box resting on the static ground on three supports, with gravity's
@@ -176,4 +178,65 @@ TEST_F(RestTests, ASleepingBoxStaysBitIdenticalAndOnlyAForceOfAtLeastOneMilliont
     box->controllerForce = V(1e-5f, 0, 0);
     world->Step(0.04f, 1, nullptr);
     EXPECT_EQ(box->restState, 0) << "1e-5 wakes";
+}
+
+TEST_F(RestTests, MotionEnergyCountsFromTheRestThresholdOn) {
+    // The world's threshold is 1 (squared speeds).
+    struct Case {
+        neV3 velocity, angular;
+        int energy;
+    } cases[] = {
+        {V(0, 0, 0), V(0, 0, 0), 0},
+        {V(0.5f, 0.5f, 0), V(0.2f, 0, 0.2f), 0},  // 0.5 + 0.08
+        {V(0.5f, 0.5f, 0), V(0.5f, 0.5f, 0), 1},  // exactly 1
+        {V(0, -3, 0), V(0, 0, 0), 1},
+        {V(0, 0, 0), V(0, 2, 0), 1},
+    };
+    TRigidBody* box = Box(V(0, 5, 0));
+    for (const Case& c : cases) {
+        box->velocity = c.velocity;
+        box->angularVelocity = c.angular;
+        EXPECT_EQ(box->HasMotionEnergy(), c.energy) << c.velocity.x << " " << c.angular.x;
+    }
+}
+
+TEST_F(RestTests, TheSimpleTestSleepsABodySlowForFiftyOneStepsThatNoForceKeepsAccelerating) {
+    // Speed = |v| + |w| * bounding radius (0.5 here), against the sleeping
+    // threshold 0.2; the velocity changes are those the force preparation
+    // writes, one per step.
+    struct Case {
+        const char* what;
+        neV3 velocity, angular;
+        bool gravity;
+        int idleAt;  // 0: never within 60 checks
+    } cases[] = {
+        {"floating still", V(0, 0, 0), V(0, 0, 0), false, 51},
+        {"drifting slowly", V(0.19f, 0, 0), V(0, 0, 0), false, 51},
+        {"drifting and spinning", V(0.1f, 0, 0), V(0, 0.25f, 0), false, 0},  // 0.1 + 0.125
+        {"spinning too slowly to count", V(0, 0, 0), V(0, 0.0009f, 0), false, 51},
+        {"still under gravity's pull", V(0, 0, 0), V(0, 0, 0), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRigidBody* box = Box(V(0, 5, 0));
+        box->boundingRadius = 0.5f;
+        box->GravityEnable(c.gravity ? 1 : 0);
+        box->ApplyGravityAndControllers();
+        for (int step = 0; step < 10; ++step) {
+            world->stepCount = step;
+            box->totalForce = box->totalTorque = V(0, 0, 0);
+            box->PrepareStep(world->subStepTime);
+        }
+        int idleAt = 0;
+        for (int check = 1; check <= 60 && !idleAt; ++check) {
+            box->velocity = c.velocity;
+            box->angularVelocity = c.angular;
+            box->CheckRestSimple();
+            if (box->restState == 1) idleAt = check;
+        }
+        EXPECT_EQ(idleAt, c.idleAt);
+        if (idleAt) ExpectNear(box->velocity, V(0, 0, 0), 0.0f);
+        if (c.gravity) EXPECT_GT(box->stillCount, 51) << "still, only held awake by the pull";
+        world->FreeBody(box);
+    }
 }

@@ -144,3 +144,67 @@ TEST_F(RestingRows, SupportsHoldWhileTheyTouchAndNotOnceASlotWasDroppedOrItsPart
     EXPECT_EQ(world->contactRows.count, 0);
     for (const TRestingContact& slot : box->restingCache.slots) EXPECT_EQ(slot.inUse, 0);
 }
+
+TEST_F(RestingRows, ANewSupportFarFromTheOthersReplacesTheShallowestEvenAtDepthZero) {
+    // Three supports held at these depths, and a fourth far from all of them.
+    struct Case {
+        float depths[3];
+        int replaced;
+    } cases[] = {
+        {{0.0f, 0.5f, 0.3f}, 0},
+        {{0.5f, 0.0f, 0.3f}, 1},
+        {{0.5f, 0.3f, 0.0f}, 2},
+        {{0.5f, 0.3f, 0.4f}, 1},
+        {{0.2f, 0.2f, 0.3f}, 0},  // the first of equals
+        {{0.0f, 0.0f, 0.0f}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depths[0] << " " << c.depths[1] << " " << c.depths[2]);
+        TRigidBody* box = Box(V(0, 0.5f, 0));
+        for (int i = 0; i < 3; ++i) {
+            TRestingContact s = Support(box, kFeet[i], 0.0f);
+            s.linkDepth = c.depths[i];
+            Put(box, i, s);
+        }
+        TRestingContact far = Support(box, V(0.5f, -0.5f, 0.5f), -0.2f);
+        box->AddRestingContact(far);
+        for (int i = 0; i < 3; ++i) {
+            const TRestingContact& slot = box->restingCache.slots[i];
+            EXPECT_EQ(slot.linkDepth, i == c.replaced ? 0.2f : c.depths[i]) << "slot " << i;
+            EXPECT_EQ(slot.localPoint.x, i == c.replaced ? 0.5f : kFeet[i].x) << "slot " << i;
+        }
+        world->FreeBody(box);
+    }
+}
+
+TEST_F(RestingRows, TheUpdateFollowsTheBodiesAndClearsSupportsWhosePartnerIsGone) {
+    TRigidBody* lower = Box(V(0, 0.5f, 0));
+    TRigidBody* gone = Box(V(3, 0.5f, 0));
+    TRigidBody* box = Box(V(0, 1.5f, 0));
+    Put(box, 0, Support(box, kFeet[0], 0.0f, lower));
+    Put(box, 1, Support(box, kFeet[1], 0.0f, gone));
+    box->restingCache.supportConfig = 1;
+    box->restingCache.slots[0].Update();
+    world->FreeBody(gone);
+    box->Position() += V(0, 0.02f, 0);
+
+    // Outside a stack the supports are left as they were.
+    box->UpdateRestingContacts();
+    EXPECT_NEAR(box->restingCache.slots[0].separation, 0.0f, 1e-6f);
+    EXPECT_NE(box->restingCache.slots[1].inUse, 0);
+
+    ASSERT_EQ(box->CreateStackElementIn(&world->groundIsland), 1);
+    Put(box, 0, Support(box, kFeet[0], 0.02f, lower));  // the lower box's top, 0.02 below the lifted box
+    Put(box, 1, Support(box, kFeet[1], 0.0f, gone));
+    box->UpdateRestingContacts();
+    const TRestingContact& kept = box->restingCache.slots[0];
+    EXPECT_NE(kept.inUse, 0);
+    lower->Position() += V(0, 0.005f, 0);
+    box->UpdateRestingContacts();
+    EXPECT_NEAR(kept.separation, 0.015f, 1e-6f) << "the support rose with the lower box";
+    EXPECT_NEAR(kept.worldPoint.y, 1.02f, 1e-6f);
+    EXPECT_NEAR(kept.partnerWorldPoint.y, 1.005f, 1e-6f);
+    EXPECT_EQ(box->restingCache.slots[1].inUse, 0);
+    EXPECT_EQ(box->restingCache.slots[1].partner, nullptr);
+    EXPECT_EQ(box->restingCache.supportConfig, 1) << "the configuration is the row builder's to recount";
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/solver/contact_record.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/step_phases.h"
 #include "physics/world/world.h"
@@ -195,4 +196,276 @@ TEST_F(Stacks, SixteenPiledBoxesHoldOneElementEachAndNoMessageIsLogged) {
     }
     for (TRigidBody* b : boxes) EXPECT_NE(b->stackElement, nullptr);
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+namespace {
+
+// A pile of three: a on the ground, b on a, c on b, all in one island.
+struct Pile : Stacks {
+    TRigidBody *a = nullptr, *b = nullptr, *c = nullptr;
+    TStackIsland* island = nullptr;
+
+    void SetUp() override {
+        Stacks::SetUp();
+        a = Box(V(0, 0.5f, 0));
+        b = Box(V(0, 1.5f, 0));
+        c = Box(V(0, 2.5f, 0));
+        Rest(a);
+        Rest(b, a);
+        Rest(c, b);
+        island = IslandOf(c);
+        ASSERT_NE(island, Ground());
+        ASSERT_EQ(island->count, 3);
+    }
+    // The supports of x, written anew: one on `partner` (the ground when null).
+    void RestsOnlyOn(TRigidBody* x, TBodyBase* partner, float separation = 0.0f) {
+        x->ClearRestingContacts();
+        Put(x, 0, Support(x, V(0, -0.5f, 0), separation, partner));
+    }
+    // Takes every element out of island, as the rebuild does before it regroups.
+    std::vector<TStackElement*> Detach(TStackIsland* from) {
+        std::vector<TStackElement*> out;
+        while (TStackElement* e = from->first) {
+            from->Remove(e);
+            e->visitStamp = 0;
+            out.push_back(e);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Stacks, ABodyGivenAnElementInAnIslandRestsThereAsAnUnsettledSupportAndKeepsOnlyOne) {
+    TRigidBody* lower = Box(V(0, 0.5f, 0));
+    TRigidBody* upper = Box(V(0, 1.5f, 0));
+    Rest(upper, lower);
+    TStackIsland* island = IslandOf(upper);
+    TRigidBody* extra = Box(V(1, 0.5f, 0));
+    Put(extra, 1, Support(extra, kFeet[1], 0.0f));
+    ASSERT_EQ(extra->CreateStackElementIn(island), 1);
+    EXPECT_EQ(IslandOf(extra), island);
+    EXPECT_EQ(island->count, 3);
+    EXPECT_EQ(extra->stackElement->body, extra);
+    EXPECT_EQ(extra->stackElement->unsettled, 1);
+    EXPECT_EQ(extra->restingCache.slots[1].inUse, 0) << "its old supports are cleared";
+
+    // A body that has an element keeps it: no second one, no move.
+    EXPECT_EQ(extra->CreateStackElementIn(Ground()), 0);
+    EXPECT_EQ(IslandOf(extra), island);
+    EXPECT_EQ(world->stackingBuffer.usedCount, 3);
+    ExpectConsistent(island);
+
+    // With the buffer used up the body stays out of the stacks, and says so.
+    static std::vector<std::string> messages;
+    messages.clear();
+    world->SetLogOutputCallback([](char* m) { messages.push_back(m); });
+    world->SetLogOutputLevel(1);
+    while (world->stackingBuffer.Take()) {
+    }
+    TRigidBody* late = Box(V(3, 0.5f, 0));
+    EXPECT_EQ(late->CreateStackElementIn(Ground()), 0);
+    EXPECT_EQ(late->stackElement, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Stacking Buffer full Error. Please contact techincal support\n");
+}
+
+TEST_F(Pile, MovingABodyTakesItsSettledSupportsAlongButNotAnUnsettledOne) {
+    TStackIsland* fresh = world->NewStackIsland(nullptr);
+    c->MoveToIsland(fresh);
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(IslandOf(x), fresh);
+    EXPECT_EQ(island->count, 0);
+    ExpectConsistent(fresh);
+
+    // e rests on d, which rests on nothing: d is unsettled and stays.
+    TRigidBody* d = Box(V(5, 0.5f, 0));
+    TRigidBody* e = Box(V(5, 1.5f, 0));
+    Rest(e, d);
+    TStackIsland* home = IslandOf(e);
+    e->MoveToIsland(Ground());
+    EXPECT_EQ(IslandOf(e), Ground());
+    EXPECT_EQ(IslandOf(d), home);
+}
+
+TEST_F(Pile, ABodyLeavingItsStackLeavesItsSupportsAStackOfTheirOwn) {
+    // b leaves from the middle: a moves to an island of its own, b stays an
+    // unsettled support of c.
+    b->stackElement->LeaveIsland();
+    EXPECT_NE(IslandOf(a), island);
+    EXPECT_NE(IslandOf(a), nullptr);
+    EXPECT_EQ(IslandOf(b), island);
+    EXPECT_EQ(IslandOf(c), island);
+    EXPECT_EQ(b->stackElement->unsettled, 1);
+    for (const TRestingContact& slot : b->restingCache.slots) EXPECT_FALSE(slot.inUse && slot.partner == a);
+    EXPECT_EQ(IslandsInUse(), 2);
+    ExpectConsistent(island);
+    ExpectConsistent(IslandOf(a));
+
+    // The stack resolution then dissolves the islands of one settled body.
+    world->FreeBody(c);
+    ResolveStacks(world);
+    EXPECT_EQ(IslandOf(a), Ground());
+    EXPECT_EQ(b->stackElement, nullptr) << "alone and unsettled";
+    EXPECT_EQ(IslandsInUse(), 0);
+}
+
+TEST_F(Pile, TheTopBodyLeavingFreesItsElementAndIslandAndItsSupportsStayTogether) {
+    c->stackElement->LeaveIsland();
+    EXPECT_EQ(c->stackElement, nullptr);
+    TStackIsland* rest = IslandOf(b);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(IslandOf(a), rest);
+    EXPECT_EQ(rest->count, 2);
+    EXPECT_EQ(IslandsInUse(), 1);
+    EXPECT_EQ(world->stackingBuffer.usedCount, 2);
+    ExpectConsistent(rest);
+
+    // Ground-island bodies simply leave.
+    TRigidBody* g = Box(V(4, 0.5f, 0));
+    Rest(g);
+    g->stackElement->LeaveIsland();
+    EXPECT_EQ(g->stackElement, nullptr);
+    EXPECT_EQ(Ground()->count, 0);
+}
+
+TEST_F(Stacks, ABodyLeavingAnUnsettledSupportFreesItAndTheWholeStack) {
+    TRigidBody* d = Box(V(0, 0.5f, 0));
+    TRigidBody* e = Box(V(0, 1.5f, 0));
+    Rest(e, d);
+    e->stackElement->LeaveIsland();
+    EXPECT_EQ(d->stackElement, nullptr);
+    EXPECT_EQ(e->stackElement, nullptr);
+    for (const TRestingContact& slot : d->restingCache.slots) EXPECT_EQ(slot.inUse, 0);
+    EXPECT_EQ(IslandsInUse(), 0);
+    EXPECT_EQ(world->stackingBuffer.usedCount, 0);
+}
+
+TEST_F(Pile, TheSupportWalkReachesEverySettledSupportBelowAndEndsOnACycle) {
+    EXPECT_EQ(c->stackElement->VisitPartners(), 2);
+    EXPECT_EQ(b->stackElement->VisitPartners(), 1);
+    EXPECT_EQ(a->stackElement->VisitPartners(), 0);
+    // A support met on two paths is reached twice: d rests on b and on c.
+    TRigidBody* d = Box(V(0, 3.5f, 0));
+    Rest(d, c);
+    Put(d, 1, Support(d, kFeet[1], 0.0f, b));
+    EXPECT_EQ(d->stackElement->VisitPartners(), 3 + 2);
+    // Unsettled supports are not entered.
+    TRigidBody* floating = Box(V(5, 0.5f, 0));
+    TRigidBody* onIt = Box(V(5, 1.5f, 0));
+    Rest(onIt, floating);
+    EXPECT_EQ(onIt->stackElement->VisitPartners(), 0);
+    // a and b each rest on the other (a cache gone stale): the walk ends.
+    Put(a, 1, Support(a, kFeet[1], 0.0f, b));
+    EXPECT_EQ(c->stackElement->VisitPartners(), 2);
+    EXPECT_EQ(a->stackElement->VisitPartners(), 1);
+    ExpectConsistent(island);
+}
+
+TEST_F(Pile, FreeingAnIslandsElementsEmptiesItAndTheGroundIslandStaysTheGround) {
+    island->queued = 1;
+    island->FreeElements();
+    EXPECT_EQ(island->first, nullptr);
+    EXPECT_EQ(island->last, nullptr);
+    EXPECT_EQ(island->count, 0);
+    EXPECT_EQ(island->queued, 0);
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(x->stackElement, nullptr);
+    EXPECT_EQ(world->stackingBuffer.usedCount, 0);
+
+    TRigidBody* g = Box(V(4, 0.5f, 0));
+    Rest(g);
+    Ground()->FreeElements();
+    EXPECT_EQ(g->stackElement, nullptr);
+    EXPECT_EQ(Ground()->ground, 1);
+    Rest(g);
+    EXPECT_EQ(IslandOf(g), Ground()) << "a box landing afterwards still joins the ground";
+}
+
+TEST_F(Pile, AnIslandsRestingRowsComeSupportsFirstWithoutTouchingConstraintSets) {
+    RestsOnlyOn(a, nullptr);
+    RestsOnlyOn(b, a);
+    RestsOnlyOn(c, b);
+    world->contactRows.Clear();
+    island->BuildRestingRecords();
+    ASSERT_EQ(world->contactRows.count, 3);
+    EXPECT_EQ(world->contactRows[0].bodyA, a);
+    EXPECT_EQ(world->contactRows[1].bodyA, b);
+    EXPECT_EQ(world->contactRows[2].bodyA, c);
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(x->constraintSet, nullptr);
+
+    // Gathering the same island puts the bodies into the default set.
+    world->contactRows.Clear();
+    island->GatherBodies();
+    EXPECT_EQ(world->contactRows.count, 3);
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(x->constraintSet, &world->defaultConstraintSet);
+    world->defaultConstraintSet.ReleaseAll();
+    world->contactRows.Clear();
+}
+
+TEST_F(Pile, AnIslandsPenetrationsAreCorrectedSupportsFirst) {
+    // a sunk 0.01 into the ground, b sunk 0.01 into a, c just touching b.
+    a->Position() = V(0, 0.49f, 0);
+    b->Position() = V(0, 1.48f, 0);
+    c->Position() = V(0, 2.48f, 0);
+    RestsOnlyOn(a, nullptr, -0.01f);
+    RestsOnlyOn(b, a, -0.01f);
+    RestsOnlyOn(c, b, 0.0f);
+    island->ResolvePenetrations();
+    // a rises 0.008 first; b then meets 0.018 of overlap and shares it
+    // equally with a: b rises 0.0072, a sinks 0.0009; c, touching before,
+    // now overlaps b by 0.0072 and shares it with b likewise.
+    EXPECT_NEAR(a->Position().y, 0.49f + 0.008f - 0.0009f, 1e-5f);
+    const float bRaised = 1.48f + 0.0072f;
+    EXPECT_NEAR(c->Position().y, 2.48f + 0.4f * 0.0072f, 1e-5f);
+    EXPECT_NEAR(b->Position().y, bRaised - 0.05f * 0.0072f, 1e-5f);
+}
+
+TEST_F(Pile, RegroupingAfterARebuildJoinsTheIslandTheSupportsReportOrTheGivenOne) {
+    // Detached, the pile regroups into the given island, supports first:
+    // each element is stamped as the walk enters it.
+    Detach(island);
+    TStackIsland* given = world->NewStackIsland(nullptr);
+    const int32_t before = g_islandVisitStamp;
+    EXPECT_EQ(c->stackElement->AssignIsland(given), nullptr);
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(IslandOf(x), given);
+    EXPECT_EQ(c->stackElement->visitStamp, before + 1);
+    EXPECT_EQ(b->stackElement->visitStamp, before + 2);
+    EXPECT_EQ(a->stackElement->visitStamp, before + 3);
+    // Entered again, a visited element joins nothing twice.
+    EXPECT_EQ(c->stackElement->AssignIsland(given), nullptr);
+    EXPECT_EQ(given->count, 3);
+    ExpectConsistent(given);
+
+    // b and c detached while a already sits in another island: they follow a.
+    for (TRigidBody* x : {b, c}) {
+        given->Remove(x->stackElement);
+        x->stackElement->visitStamp = 0;
+    }
+    TStackIsland* other = world->NewStackIsland(nullptr);
+    MoveStackElement(a->stackElement, other);
+    a->stackElement->visitStamp = 0;
+    EXPECT_EQ(c->stackElement->AssignIsland(given), other) << "reports the island it joined";
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(IslandOf(x), other);
+    EXPECT_EQ(given->count, 0);
+    ExpectConsistent(other);
+}
+
+TEST_F(Pile, RegroupingPutsAnElementWithoutSupportIntoTheGivenIslandAsUnsettled) {
+    Detach(island);
+    b->stackElement->noSupport = 1;
+    TStackIsland* given = world->NewStackIsland(nullptr);
+    c->stackElement->AssignIsland(given);
+    EXPECT_EQ(IslandOf(b), given);
+    EXPECT_EQ(b->stackElement->unsettled, 1);
+    EXPECT_EQ(a->stackElement->visitStamp, 0) << "not entered through an unsettled element";
+    EXPECT_EQ(IslandOf(a), nullptr);
+
+    // Supports resting on each other end the regrouping too.
+    Detach(given);
+    b->stackElement->noSupport = 0;
+    b->stackElement->unsettled = 0;
+    for (TRigidBody* x : {a, b, c}) x->stackElement->visitStamp = 0;
+    Put(a, 1, Support(a, kFeet[1], 0.0f, b));
+    c->stackElement->AssignIsland(given);
+    for (TRigidBody* x : {a, b, c}) EXPECT_EQ(IslandOf(x), given);
+    ExpectConsistent(given);
 }
