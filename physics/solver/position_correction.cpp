@@ -42,33 +42,34 @@ void TCorrectionAccumulator::AddTurn(const neQuaternion& q) {
     ++turnCount;
 }
 
-void TRigidBody::DepenetrateRestingContacts() {
+namespace {
+
+// Corrects every in-use support of the body whose separation `deep`
+// accepts (clearing those whose partner is gone), at once.
+template <class Deep>
+void DepenetrateWhere(TRigidBody& body, Deep deep, int32_t normalOnly) {
     for (int32_t i = 0; i < 3; ++i) {
-        TRestingContact& slot = restingCache.slots[i];
+        TRestingContact& slot = body.restingCache.slots[i];
         if (!slot.inUse) continue;
-        if (!SupportPartnerValid(*world, slot.partner)) {
+        if (!SupportPartnerValid(*body.world, slot.partner)) {
             slot.Clear();
             continue;
         }
         slot.Update();
-        if (slot.separation < 0.0f && -slot.separation >= kSmallestCorrected) ResolveRestingPenetration(i, 1, 1);
+        if (deep(slot.separation)) body.ResolveRestingPenetration(i, normalOnly, 1);
     }
+}
+
+}  // namespace
+
+void TRigidBody::DepenetrateRestingContacts() {
+    DepenetrateWhere(*this, [](float s) { return s < 0.0f && -s >= kSmallestCorrected; }, 1);
 }
 
 void TRigidBody::DepenetrateRestingContactsBounded() {
     if (!stackElement) return;
-    for (int32_t i = 0; i < 3; ++i) {
-        TRestingContact& slot = restingCache.slots[i];
-        if (!slot.inUse) continue;
-        if (!SupportPartnerValid(*world, slot.partner)) {
-            slot.Clear();
-            continue;
-        }
-        slot.Update();
-        // An overlap deeper than the bound is no resting overlap to correct.
-        if (slot.separation >= -kDeepestBounded && slot.separation < -kSmallestCorrected)
-            ResolveRestingPenetration(i, 0, 1);
-    }
+    // An overlap deeper than the bound is no resting overlap to correct.
+    DepenetrateWhere(*this, [](float s) { return s >= -kDeepestBounded && s < -kSmallestCorrected; }, 0);
 }
 
 float TRigidBody::MobilityAlong(const neV3& n, const neV3& p, float& linearShare, float& angularShare) const {

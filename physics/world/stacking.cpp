@@ -46,13 +46,7 @@ int32_t JoinPartner(TWorld& world, TStackElement* e, TRigidBody* p) {
     TStackElement* pe = p->stackElement;
     if (!pe) {
         if (!e->island || e->island == ground) IslandOfItsOwn(world, e);
-        pe = TakeStackElement(world);
-        if (!pe) return 0;
-        p->ClearRestingContacts();
-        pe->body = p;
-        p->stackElement = pe;
-        e->island->Append(pe);
-        return 1;
+        return p->CreateStackElementIn(e->island);
     }
     if (!pe->island || pe->island == ground) {
         // Only the partner's element leaves the ground island.
