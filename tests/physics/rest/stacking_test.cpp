@@ -223,14 +223,11 @@ struct Pile : Stacks {
         Put(x, 0, Support(x, V(0, -0.5f, 0), separation, partner));
     }
     // Takes every element out of island, as the rebuild does before it regroups.
-    std::vector<TStackElement*> Detach(TStackIsland* from) {
-        std::vector<TStackElement*> out;
+    void Detach(TStackIsland* from) {
         while (TStackElement* e = from->first) {
             from->Remove(e);
             e->visitStamp = 0;
-            out.push_back(e);
         }
-        return out;
     }
 };
 
