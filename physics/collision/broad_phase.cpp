@@ -102,6 +102,13 @@ bool TBroadPhase::IsParticle(const TBodyBase* body) const
     return body->bodyID >= bodyCount;
 }
 
+bool TBroadPhase::Collides(const TBodyBase* a, const TBodyBase* b) const
+{
+    if (a->kind == BodyAnimated && b->kind == BodyAnimated)
+        return false;
+    return !(IsParticle(a) && IsParticle(b));
+}
+
 // ---- Sorted lists ----------------------------------------------------------------
 
 void TBroadPhase::LinkAfter(TAxisList& list, TEndpoint* e, TEndpoint* after)
@@ -175,12 +182,24 @@ void TBroadPhase::SortAxis(TAxisList& list, uint8_t noToggle)
         while (c && !GoesAfter(e, c)) {
             // e passes c: a minimum below another body's maximum, or a
             // maximum below another body's minimum, flips the pair's bit.
-            if (!noToggle && c->isMax != e->isMax && c->body != e->body &&
-                !(IsParticle(c->body) && IsParticle(e->body)))
+            if (!noToggle && c->isMax != e->isMax && c->body != e->body && Collides(c->body, e->body))
                 ToggleOverlap(c->body, e->body, list.bit);
             c = c->prev;
         }
         LinkAfter(list, e, c);
+    }
+}
+
+void TBroadPhase::InsertBodyEndpoints(TBodyBase* body, TBodyBase* hint)
+{
+    // A hint that is not (or no longer) here has no end points to start from.
+    if (hint && !hint->broadPhaseEntry)
+        hint = nullptr;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (axisMask & axes[i].bit)
+            InsertEndpoints(body, hint, i);
+        else
+            body->minEndpoints[i] = body->maxEndpoints[i] = nullptr;
     }
 }
 
@@ -270,6 +289,8 @@ TPairSlot* TBroadPhase::PairSlot(const TBodyBase* a, const TBodyBase* b)
 
 void TBroadPhase::ReleasePair(TOverlapPair* pair)
 {
+    if (walkNext == pair)
+        walkNext = pair->next;
     overlapPairs.GiveUsed(pair);
 }
 
@@ -392,17 +413,9 @@ void TBroadPhase::Update()
 
     for (int32_t q = 0; q < pendingBodies.count; ++q) {
         TBodyBase* body = pendingBodies[q].body;
-        TBodyBase* hint = pendingBodies[q].hint;
-        if (hint && !hint->broadPhaseEntry)
-            hint = nullptr;
-        for (int32_t i = 0; i < 3; ++i) {
-            if (axisMask & axes[i].bit)
-                InsertEndpoints(body, hint, i);
-            else
-                body->minEndpoints[i] = body->maxEndpoints[i] = nullptr;
-        }
+        InsertBodyEndpoints(body, pendingBodies[q].hint);
         for (TBroadPhaseEntry* e = entries.usedHead; e; e = e->next)
-            if (!(IsParticle(body) && IsParticle(e->body)))
+            if (Collides(body, e->body))
                 TestPair(body, e->body);
         TBroadPhaseEntry* entry = entries.TakeUsed();
         entry->body = body;
@@ -423,7 +436,7 @@ void TBroadPhase::Rebuild()
     }
     for (TBroadPhaseEntry* a = entries.usedHead; a; a = a->next)
         for (TBroadPhaseEntry* b = a->next; b; b = b->next)
-            if (!(IsParticle(a->body) && IsParticle(b->body)))
+            if (Collides(a->body, b->body))
                 TestPair(a->body, b->body);
 }
 

@@ -80,6 +80,8 @@ public:
     TGrowableArray<TPendingBody> pendingBodies;  // N + P entries: bodies queued for insertion
     TPool<TBroadPhaseEntry> entries;          // N + P; used list = present bodies
     TPool<TOverlapPair> overlapPairs;         // overlapPairsCount; used list = overlapping pairs
+    TOverlapPair* walkNext = nullptr;         // the next pair of the pair stage's walk; a pair given
+                                              // back during the walk moves it on past that pair
     TAxisList axes[3];
 
     TBroadPhase() = default;
@@ -101,7 +103,8 @@ public:
     // flipping pair bits at crossings, then inserts the queued bodies.
     void Update();
     // Sorts without flipping, drops every pair and tests every two present
-    // bodies again.
+    // bodies again (rigid with rigid and with animated; never two animated
+    // bodies or two particles).
     void Rebuild();
     // The slot of two distinct bodies (not two particles).
     TPairSlot* PairSlot(const TBodyBase* a, const TBodyBase* b);
@@ -109,8 +112,15 @@ public:
     void ToggleOverlap(TBodyBase* a, TBodyBase* b, uint8_t bit);
     // Sets a new pair's bits from the boxes and gives it a record when they overlap.
     void TestPair(TBodyBase* a, TBodyBase* b);
+    // True for two bodies whose overlap the pair stage looks at: not two
+    // animated bodies (neither moves the other) and not two particles. The
+    // slots of other pairs are never tested and their bits mean nothing.
+    bool Collides(const TBodyBase* a, const TBodyBase* b) const;
     // Builds the world's terrain tree from the mesh.
     void SetTerrain(const neTerrainMesh& mesh);
+    // Places a body's end points on every axis in use (near the hint's when
+    // given) and clears its end-point pointers on the others.
+    void InsertBodyEndpoints(TBodyBase* body, TBodyBase* hint);
     // Places a body's two end points of one axis into the sorted list.
     void InsertEndpoints(TBodyBase* body, TBodyBase* hint, int32_t axis);
     // Insertion sort of one axis; noToggle 1 leaves the pair bits alone.

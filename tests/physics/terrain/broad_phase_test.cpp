@@ -87,6 +87,8 @@ PairSet OverlappingPairs(TBroadPhase& bp)
             const TBodyBase* b = present[j];
             if (a->bodyID >= bp.bodyCount && b->bodyID >= bp.bodyCount)
                 continue;  // two particles never pair
+            if (a->kind == BodyAnimated && b->kind == BodyAnimated)
+                continue;  // nor do two animated bodies
             bool overlap = true;
             for (int k = 0; k < 3; ++k)
                 overlap = overlap && a->aabbMin[k] < b->aabbMax[k] && b->aabbMin[k] < a->aabbMax[k];
@@ -119,7 +121,12 @@ float Grid(std::mt19937& rng, int lo, int hi)
     return 0.25f * float(std::uniform_int_distribution<int>(lo, hi)(rng));
 }
 
-TEST(BroadPhase, PairsEqualTheStrictlyOverlappingBoxesOnACoarseGrid)
+// Rigid, animated and particle bodies placed on a coarse grid (so that
+// bounds meet exactly), then 150 rounds of small moves, jumps, deactivations
+// and activations beside random hints, each round ended by an update (or,
+// with `rebuildEvery`, by a full rebuild every that many rounds); after each
+// the pairs are those of brute force.
+void CheckRandomRounds(int rebuildEvery)
 {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         WorldPtr w = MakeWorld(14, 4, 6);
@@ -160,12 +167,57 @@ TEST(BroadPhase, PairsEqualTheStrictlyOverlappingBoxesOnACoarseGrid)
                     b->Active(1, hint == b ? nullptr : hint);
                 }
             }
-            w->broadPhase.Update();
+            if (rebuildEvery > 0 && round % rebuildEvery == rebuildEvery - 1)
+                w->broadPhase.Rebuild();
+            else
+                w->broadPhase.Update();
             ASSERT_EQ(ReportedPairs(w->broadPhase), OverlappingPairs(w->broadPhase))
                 << "seed " << seed << " round " << round;
             ExpectListsSorted(w->broadPhase);
         }
     }
+}
+
+TEST(BroadPhase, PairsEqualTheStrictlyOverlappingBoxesOnACoarseGrid)
+{
+    CheckRandomRounds(0);
+}
+
+// A rebuild pairs what brute force pairs (rigid with rigid, with particles
+// and with animated bodies, never two animated bodies or two particles), and
+// leaves every pair's bits right for the updates after it.
+TEST(BroadPhase, ARebuildPairsWhatBruteForcePairsAndTheUpdatesAfterItStayRight)
+{
+    CheckRandomRounds(3);
+}
+
+// A broad phase that sorts on x and z only: each body inserted, beside a
+// hint or not, gets its end points in their sorted places on those two axes,
+// holding its box's bounds, and none on y.
+TEST(BroadPhase, ABodysEndPointsGoInTheirSortedPlacesOnTheAxesInUseOnly)
+{
+    WorldPtr w = MakeWorld(8, 0, 0);
+    TBroadPhase flat;
+    ASSERT_TRUE(flat.Initialise(w.get(), 5));
+    std::mt19937 rng(7);
+    std::vector<TBodyBase*> inserted;
+    for (int i = 0; i < 8; ++i) {
+        TRigidBody* b = w->CreateRigidBody(0);
+        Place(b, neMakeV3(Grid(rng, 0, 12), Grid(rng, 0, 4), Grid(rng, 0, 12)), neMakeV3(1, 1, 1));
+        TBodyBase* hint = i % 2 == 1 ? inserted.back() : nullptr;
+        flat.InsertBodyEndpoints(b, hint);
+        inserted.push_back(b);
+        for (int axis : {0, 2}) {
+            ASSERT_NE(b->minEndpoints[axis], nullptr);
+            EXPECT_EQ(b->minEndpoints[axis]->value, b->aabbMin[axis]);
+            EXPECT_EQ(b->maxEndpoints[axis]->value, b->aabbMax[axis]);
+            EXPECT_EQ(flat.axes[axis].endpoints.usedCount, 2 * int32_t(inserted.size()));
+        }
+        EXPECT_EQ(b->minEndpoints[1], nullptr);
+        EXPECT_EQ(b->maxEndpoints[1], nullptr);
+        ExpectListsSorted(flat);
+    }
+    EXPECT_EQ(flat.axes[1].endpoints.usedCount, 0);
 }
 
 TEST(BroadPhase, TwoBoxesPairWhileTheyOverlapAndPartWhenTheyTouch)
