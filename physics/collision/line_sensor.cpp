@@ -255,7 +255,12 @@ void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollision
         return;
     const neTransform& targetFrame = *target.transform;
     if (target.geometryCount == 1) {
-        TestPrimitive(first, sensorBody, *target.bounding, WorldFrameOf(*target.bounding, targetFrame), targetBody);
+        // A lone box is hit on itself: the body's bounding box also holds its
+        // own sensor lines, and is hit in empty space where they reach. A lone
+        // sphere or capsule is hit on its bounding box (the segment tests know
+        // boxes and triangle lists only); the terrain's list is its own bound.
+        const TConvex& g = target.firstGeometry->kind == PrimitiveBox ? *target.firstGeometry : *target.bounding;
+        TestPrimitive(first, sensorBody, g, WorldFrameOf(g, targetFrame), targetBody);
         return;
     }
     // Each sensor meets the geometries in list order, so its deepest hit is

@@ -260,4 +260,58 @@ TEST(LineSensor, ABodyIsHitOnItsBoxesOnlyAndOnASingleSpheresBoundingBox)
     TWorld::Destroy(w);
 }
 
+// Reads, in each sub-step, the deepest hit of its body's first sensor.
+struct SensorReader : neControllerCallback {
+    float depth = 0.0f;
+    neRigidBody* hit = nullptr;
+    void OnControllerStep(neBodyController* c) override
+    {
+        neRigidBody* body = c->GetRigidBody();
+        body->BeginIterateSensor();
+        neSensor* s = body->GetNextSensor();
+        if (s->GetDetectDepth() > depth) {
+            depth = s->GetDetectDepth();
+            hit = s->GetDetectRigidBody();
+        }
+    }
+};
+
+// A body of one unit box at (0, 5, 0) whose own sensor reaches 2 down, and a
+// second body whose sensor runs 4 along -x from x = 2 at a given height: it
+// meets the box only where the box is, not where the box's sensor reaches.
+TEST(LineSensor, ALoneBoxIsSensedOnItselfNotWhereItsOwnSensorReaches)
+{
+    struct Case {
+        const char* what;
+        float height;
+        float depth;  // 0: no hit
+    } cases[] = {
+        {"through the box", 5.0f, 2.5f},
+        {"under the box, beside its sensor line", 4.0f, 0.0f},
+        {"under the box, across its sensor line's end", 3.2f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const neV3 noGravity = neMakeV3(0, 0, 0);
+        neWorldLimits limits;
+        neWorld* world = neWorld::CreateWorld(&limits, nullptr, &noGravity);
+        neRigidBody* target = world->CreateRigidBody();
+        target->AddGeometry()->SetBoxSize(1, 1, 1);
+        target->AddSensor()->SetLineSensor(neMakeV3(0, 0, 0), neMakeV3(0, -2, 0));
+        target->UpdateBoundingInfo();
+        target->SetPos(neMakeV3(0, 5, 0));
+        neRigidBody* prober = world->CreateRigidBody();
+        prober->AddGeometry()->SetBoxSize(0.2f, 0.2f, 0.2f);
+        prober->AddSensor()->SetLineSensor(neMakeV3(0, 0, 0), neMakeV3(-4, 0, 0));
+        prober->UpdateBoundingInfo();
+        prober->SetPos(neMakeV3(2, c.height, 0));
+        SensorReader reader;
+        prober->AddController(&reader, 0);
+        world->Step(0.04f, 4);
+        EXPECT_NEAR(reader.depth, c.depth, 1e-5f);
+        EXPECT_EQ(reader.hit, c.depth > 0.0f ? target : nullptr);
+        neWorld::DestroyWorld(world);
+    }
+}
+
 }  // namespace
