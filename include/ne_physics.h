@@ -72,10 +72,21 @@ struct neTerrainMesh {
 };
 
 // ---- Callbacks ------------------------------------------------------------------
+//
+// The controller callbacks and the collision callback run inside
+// neWorld::Step. Each may read and set anything through the handles, and may
+// create, free, detach or deactivate bodies, geometries, sensors,
+// controllers and joints, its own body, joint or controller included: the
+// step never touches a record once it is given back, and goes on with
+// everything that is left, in the same sub-step. What a callback creates or
+// activates takes part from the next sub-step at the latest. A callback must
+// not step or destroy the world, nor set its terrain. The log callback and
+// the break-off callback may only read, and set up the new body of a break.
 
 class neGeometry;
 
-// A contact handed to the collision callback; valid only during the call.
+// A contact handed to the collision callback; valid only during the call
+// (a body the callback frees is gone from it too).
 // A body is an neRigidBody* (type 1) or an neAnimatedBody* (type 2); for a
 // terrain contact body B is the terrain (type 0) and geometry B is null.
 struct neContactReport {
@@ -110,12 +121,15 @@ using neBreakOffCallback = void (*)(void* body, int32_t bodyKind, neGeometry* ge
 // given the body's world box it returns candidate triangle indices, the
 // triangles they refer to, the vertices those refer to and both counts. The
 // hook keeps the arrays; they stay valid until the stage is done with the body.
+// Candidates outside the triangles, and triangles with a negative vertex
+// index, are skipped; every other vertex index must lie in the vertex array.
 using neTerrainQueryHook = int32_t (*)(const neV3* boxMin, const neV3* boxMax, int32_t** indices,
                                        neTerrainTriangle** triangles, neV3** vertices, int32_t* indexCount,
                                        int32_t* triangleCount);
 
 // The caller's controller object: the world calls OnControllerStep with the
-// controller whenever the controller's countdown runs out.
+// controller whenever the controller's countdown runs out (what it may do
+// then: see Callbacks above).
 class neControllerCallback {
 public:
     virtual void OnControllerStep(neBodyController* controller) { (void)controller; }
@@ -458,6 +472,7 @@ public:
     // towards the target speed (rad/s) with at most the given torque.
     void EnableMotor(bool on);
     bool IsMotorEnabled();
+    // The largest torque is stored as its magnitude.
     void SetMotor(int32_t mode, float targetSpeed, float maxTorque);
     void GetMotor(int32_t& mode, float& targetSpeed, float& maxTorque);
     // A controller whose callback runs every period + 1 sub-steps; null for a

@@ -80,6 +80,26 @@ bool GatherFromTree(TWorld& w, const TBodyBase& body)
     return true;
 }
 
+// Copies the query hook's candidates into the world's candidate list, in
+// order, skipping those that would be read out of bounds: an index outside
+// the hook's triangles, or a triangle with a negative vertex index. (The
+// hook reports no vertex count: the vertices its triangles name are its to
+// provide.) The tree's candidates need no such test: the tree checks its
+// triangles once, when it is built.
+void GatherFromHook(TWorld& w, const int32_t* indices, int32_t indexCount, const neTerrainTriangle* triangles,
+                    int32_t triangleCount)
+{
+    for (int32_t n = 0; n < indexCount; ++n) {
+        const int32_t index = indices[n];
+        if (index < 0 || index >= triangleCount)
+            continue;
+        const int32_t* v = triangles[index].indices;
+        if (v[0] < 0 || v[1] < 0 || v[2] < 0)
+            continue;
+        w.terrainCandidates.Append(index);
+    }
+}
+
 // The terrain report is the pair report with the terrain list as body B.
 void FillReport(TWorld& w, TRigidBody& body, const TContactRecord& rec)
 {
@@ -117,9 +137,10 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
         if (timer)
             timer->LapTerrainQuery();
         const bool usable = indices && triangles && vertices && indexCount > 0 && triangleCount > 0;
-        w.hookIndices.View(usable ? indices : nullptr, usable ? indexCount : 0);
+        if (usable)
+            GatherFromHook(w, indices, indexCount, triangles, triangleCount);
         w.hookTriangles.View(usable ? triangles : nullptr, usable ? triangleCount : 0);
-        list.SetTriangleList(&w.hookIndices, &w.hookTriangles, vertices);
+        list.SetTriangleList(&w.terrainCandidates, &w.hookTriangles, vertices);
     }
 
     const neTransform& bodyToWorld = body.state.transform;
@@ -130,9 +151,8 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
         TestSensors(body.sensorList, bodyToWorld, terrain, nullptr);
     if (hooked) {
         // Keep nothing of the hook's memory.
-        w.hookIndices.View(nullptr, 0);
         w.hookTriangles.View(nullptr, 0);
-        list.SetTriangleList(&w.hookIndices, &w.hookTriangles, nullptr);
+        list.SetTriangleList(&w.terrainCandidates, &w.hookTriangles, nullptr);
     }
     if (!rec.touching)
         return;
@@ -170,10 +190,10 @@ void CheckTerrainCollisions(TWorld* world)
     identity.SetIdentity();
     w.terrainList.Reset();  // identity placement
 
-    for (TRigidBody* b = w.activeRigidBodies.head; b; b = b->next)
-        TestBody(w, *b, identity);
-    for (TRigidBody* b = w.activeParticles.head; b; b = b->next)
-        TestBody(w, *b, identity);
+    // The contact callback may free or deactivate bodies: the lists are
+    // walked so that none of them is followed.
+    w.activeRigidBodies.Walk([&](TRigidBody* b) { TestBody(w, *b, identity); });
+    w.activeParticles.Walk([&](TRigidBody* b) { TestBody(w, *b, identity); });
 
     RollPushedFlags(w.activeRigidBodies);
     RollPushedFlags(w.activeParticles);

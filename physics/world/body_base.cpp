@@ -159,10 +159,12 @@ void TBodyBase::ReleaseAll() {
 }
 
 void TBodyBase::LeaveConstraintSet() {
-    if (!constraintSet) return;
-    if (setNode.inList) constraintSet->RemoveBody(&setNode);
-    constraintSet->changes = 2;
+    TConstraintSet* set = constraintSet;
+    if (!set) return;
+    if (setNode.inList) set->RemoveBody(&setNode);
+    set->changes = 2;
     constraintSet = nullptr;
+    world->ReleaseJointlessSet(set);
 }
 
 void TBodyBase::DetachFromConstraintSet() {

@@ -104,17 +104,32 @@ struct TBodyList {
     T* head = nullptr;
     T* tail = nullptr;
     int32_t count = 0;
+    T* walkNext = nullptr;  // the next body of a Walk in progress; Remove moves it past the body removed
 
     void Append(T* b) {
         TChainAppendTail(head, tail, b);
         ++count;
     }
     void Remove(T* b) {
+        if (walkNext == b) walkNext = b->next;
         TChainUnlink(head, tail, b);
         --count;
     }
     void Clear() {
         head = tail = nullptr;
         count = 0;
+        walkNext = nullptr;
+    }
+    // Calls f on every body of the list in order, where f may call back into
+    // the caller's code: a body it frees or deactivates (itself or any other)
+    // is never followed, and the walk goes on with the bodies still listed.
+    // A body appended meanwhile is reached when the walk has not ended yet.
+    template <class F>
+    void Walk(F f) {
+        for (T* b = head; b; b = walkNext) {
+            walkNext = b->next;
+            f(b);
+        }
+        walkNext = nullptr;
     }
 };

@@ -15,6 +15,10 @@ neContactReport g_pairCollisionInfo;
 
 namespace {
 
+// The deepest overlap of a body resting on another; an animated body moved
+// deeper into a rigid body wakes it.
+constexpr float kRestingOverlap = 0.005f;
+
 TAnimatedBody* AsAnimated(TBodyBase* body) {
     return body && body->kind == BodyAnimated ? static_cast<TAnimatedBody*>(body) : nullptr;
 }
@@ -63,7 +67,12 @@ void FillContactReport(neContactReport& report, TBodyBase* a, TBodyBase* b, cons
 
 void CheckCollisions(TWorld* world) {
     TContactRecord rec = {};
-    for (TOverlapPair* pair = world->broadPhase.overlapPairs.usedHead; pair; pair = pair->next) {
+    // A contact (or break-off) callback may free or deactivate bodies, which
+    // gives their pairs back: the walk goes on from the broad phase's cursor,
+    // which such a give-back moves past the pair it gives back.
+    TBroadPhase& bp = world->broadPhase;
+    for (TOverlapPair* pair = bp.overlapPairs.usedHead; pair; pair = bp.walkNext) {
+        bp.walkNext = pair->next;
         TBodyBase* a = pair->bodyA;
         TBodyBase* b = pair->bodyB;
         TRigidBody* ra = RigidSide(a);
@@ -117,6 +126,7 @@ void CheckCollisions(TWorld* world) {
             world->contactCallback(&g_pairCollisionInfo);
         }
     }
+    bp.walkNext = nullptr;
 }
 
 void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord& rec) {
@@ -126,16 +136,21 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     if (ra && ra->IsConstraintNeighbour(b)) return;
     if (rb && rb->IsConstraintNeighbour(a)) return;
 
-    // A body the caller moved into a rigid body has no velocity for an
-    // impulse to come from: it pushes the rigid body out of the overlap and
-    // wakes it, and is not pushed back.
+    // A body the caller moved into a rigid body pushes the rigid body out of
+    // the overlap at once, and is not pushed back; the contact then answers
+    // as any other (the impulse, and the support of the upper body), so that
+    // a body resting on a platform the caller moves keeps standing on it. A
+    // push deeper than a resting overlap wakes the body; a platform placed
+    // again where it was lets the body on it come to rest.
     TAnimatedBody* pusherA = AsAnimated(a);
     TAnimatedBody* pusherB = AsAnimated(b);
-    if ((pusherA && pusherA->moved) || (pusherB && pusherB->moved)) {
+    const bool pushedAside = (pusherA && pusherA->moved) || (pusherB && pusherB->moved);
+    if (pushedAside) {
+        if (rec.depth > kRestingOverlap) {
+            if (ra) ra->WakeUp();
+            if (rb) rb->WakeUp();
+        }
         SeparatePenetration(world, rec);
-        if (ra) ra->WakeUp();
-        if (rb) rb->WakeUp();
-        return;
     }
 
     if (ra && rb && rb->particle) {
@@ -158,7 +173,7 @@ void RegisterCollision(TWorld* world, TBodyBase* a, TBodyBase* b, TContactRecord
     TRigidBody* lower = aOnB ? rb : ra;
     if (!upper) {
         if (!lower) return;
-        SeparatePenetration(world, rec);
+        if (!pushedAside) SeparatePenetration(world, rec);
     }
     rec.PrepareForSolver(0, 0);
     ResolveContact(*world, a, b, rec, 1, 1.0f);

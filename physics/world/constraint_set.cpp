@@ -53,8 +53,7 @@ void TConstraintSet::UpdateJoints(float& timeStep, int32_t& iterations) {
         joint->UpdateWorldAnchors();
         joint->BuildRecords();
         joint->ComputeAngles();
-        if (joint->limit.enabled) joint->limit.UpdateLimit();
-        if (joint->type == JointBall && joint->twistLimit.enabled) joint->twistLimit.UpdateTwist();
+        joint->UpdateLimits();
         // The group runs on the smallest positive time step its joints ask
         // for, and on the most iterations.
         if (timeStep == -1.0f) timeStep = joint->timeStep;

@@ -140,7 +140,7 @@ bool TConstraint::AddToConstraintSet() {
             // outside its bodies' set would never be solved.
             if (sa != sb) {
                 sa->TakeOver(*sb);
-                world->constraintSets.GiveUsed(sb);
+                world->GiveBackConstraintSet(sb);
             }
             sa->AppendJoint(this);
         }
@@ -160,14 +160,17 @@ bool TConstraint::AddToConstraintSet() {
 void TConstraint::Release() {
     UnlinkJointNode(bodyA, &linkA);
     UnlinkJointNode(bodyB, &linkB);
-    if (TConstraintSet* set = constraintSet) {
+    if (world->jointWalkNext == this) world->jointWalkNext = next;
+    TConstraintSet* set = constraintSet;
+    if (set) {
         set->RemoveJoint(this);  // clears constraintSet
         set->changes = 2;
     }
-    world->controllers.GiveChain(controllerList);
-    controllerList = controllerCursor = nullptr;
+    world->GiveControllers(controllerList);
+    controllerCursor = nullptr;
     enabled = 0;
     world->joints.Give(this);
+    world->ReleaseJointlessSet(set);
 }
 
 // ---- Frames, anchors and angles --------------------------------------------------
@@ -177,9 +180,15 @@ const neTransform& TConstraint::BodyBTransform() const {
     return bodyB ? *bodyB->GetBodyToWorld() : identity;
 }
 
+neTransform TConstraint::GetWorldFrameB() const {
+    if (!bodyB) return frameB;
+    neTransform t = BodyBTransform() * frameB;
+    return t.SetHomogeneous();
+}
+
 void TConstraint::UpdateWorldFrames() {
     worldFrameA = (bodyA->state.transform * frameA).SetHomogeneous();
-    worldFrameB = bodyB ? (BodyBTransform() * frameB).SetHomogeneous() : frameB;
+    worldFrameB = GetWorldFrameB();
 }
 
 void TConstraint::UpdateWorldAnchors() {
@@ -280,6 +289,11 @@ void TConstraintMotor::PushRow(TConstraint& joint) {
     joint.PushRow(row);
 }
 
+void TConstraint::UpdateLimits() {
+    if (limit.enabled) limit.UpdateLimit();
+    if (type == JointBall && twistLimit.enabled) twistLimit.UpdateTwist();
+}
+
 void TConstraintLimit::UpdateLimit() {
     TConstraint& j = *owner;
     // A range that starts above 0 is read on [0, 2pi), one about 0 on (-pi, pi].
@@ -373,39 +387,47 @@ TController* TConstraint::GetNextController() { return TCursorNext(controllerCur
 
 void TConstraint::ApplyControllers() {
     TRigidBody* rigidB = RigidBodyOf(bodyB);
-    for (TController* c = controllerList; c;) {
-        TController* n = c->next;
+    // A callback may detach controllers or free the joint or its bodies: the
+    // walk goes on from the world's cursor, which those moves keep off
+    // given-back records (freeing the joint ends it).
+    for (TController* c = controllerList; c; c = world->controllerWalkNext) {
+        world->controllerWalkNext = c->next;
         if (c->countdown == 0) {
             c->jointCallback->OnControllerStep(c);
             c->countdown = c->period;
         } else {
             --c->countdown;
         }
+        if (!c->inUse) continue;  // detached by its own callback, or the joint freed
         bodyA->controllerForce += c->force;
         bodyA->controllerTorque += c->torque;
         if (rigidB) {
             rigidB->controllerForce += c->forceB;
             rigidB->controllerTorque += c->torqueB;
         }
-        c = n;
     }
+    world->controllerWalkNext = nullptr;
 }
 
 // ---- Step phases -------------------------------------------------------------------
 
 namespace {
 
-// Calls f on every enabled joint of every active constraint set. A callback
-// may enable a joint that merges two sets: the next set is read only after
-// the current one is done, and a set given back to the pool ends the walk.
+// Calls f on every enabled joint of every active constraint set. A joint
+// controller's callback may free joints and bodies (which may give a set
+// back) or enable a joint that merges two sets: the walk goes on from the
+// world's cursors, which those moves keep off given-back records.
 template <class F>
 void ForEachEnabledJoint(TWorld& world, F f) {
-    for (TConstraintSet* set = world.constraintSets.usedHead; set && set->inUse; set = set->next)
-        for (TConstraint* j = set->firstJoint; j;) {
-            TConstraint* n = j->next;
+    for (TConstraintSet* set = world.constraintSets.usedHead; set; set = world.setWalkNext) {
+        world.setWalkNext = set->next;
+        for (TConstraint* j = set->firstJoint; j; j = world.jointWalkNext) {
+            world.jointWalkNext = j->next;
             if (j->enabled) f(*j);
-            j = n;
         }
+    }
+    world.jointWalkNext = nullptr;
+    world.setWalkNext = nullptr;
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ struct TConstraint : public neConstraint {
 
     // Body B's frame in the world (identity without body B).
     const neTransform& BodyBTransform() const;
+    // frameB carried into the world by body B's current pose; frameB itself
+    // without body B.
+    neTransform GetWorldFrameB() const;
+    // worldFrameA and worldFrameB from the bodies' current poses.
     void UpdateWorldFrames();
     void UpdateWorldAnchors();
     // The damping torque of this sub-step on both bodies.
@@ -120,6 +124,10 @@ struct TConstraint : public neConstraint {
     void BuildRecords();
     // angle, signedAngle and the limit axis from the world frames.
     void ComputeAngles();
+    // The limit rows of this sub-step (after ComputeAngles): the angle
+    // limit's row when it is enabled, then a ball joint's twist row when
+    // its twist limit is.
+    void UpdateLimits();
     // A zeroed row between the joint's bodies with its kind, to be pushed.
     TContactRecord NewRow(int32_t kind) const;
     // Prepares the row and appends it to the world's joint rows; a row that

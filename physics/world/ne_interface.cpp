@@ -86,6 +86,22 @@ bool RemoveBodyGeometry(TBodyBase* b, neGeometry* geometry)
     return true;
 }
 
+// The controller goes back to the front of the pool's free list when it is
+// on the list; an iteration cursor on it moves to the list's head, and a
+// step's walk that was to go on with it goes on with its successor.
+bool DetachListController(TController*& list, TController*& cursor, TController* c, TWorld* w)
+{
+    TController* after = c ? c->next : nullptr;
+    if (!c || !UnlinkFromList(list, c))
+        return false;
+    if (cursor == c)
+        cursor = list;
+    if (w->controllerWalkNext == c)
+        w->controllerWalkNext = after;
+    w->controllers.Give(c);
+    return true;
+}
+
 // The sensor goes back to the pool when it is the body's.
 bool DetachBodySensor(TBodyBase* b, neSensor* sensor)
 {
@@ -95,18 +111,6 @@ bool DetachBodySensor(TBodyBase* b, neSensor* sensor)
     if (b->sensorCursor == s)
         b->sensorCursor = b->sensorList;
     b->world->sensors.Give(s);
-    return true;
-}
-
-// The controller goes back to the front of the pool's free list when it is
-// on the list; an iteration cursor on it moves to the list's head.
-bool DetachListController(TController*& list, TController*& cursor, TController* c, TWorld* w)
-{
-    if (!c || !UnlinkFromList(list, c))
-        return false;
-    if (cursor == c)
-        cursor = list;
-    w->controllers.Give(c);
     return true;
 }
 
@@ -579,14 +583,7 @@ neTransform neConstraint::GetWorldFrameA()
     return t.SetHomogeneous();
 }
 
-neTransform neConstraint::GetWorldFrameB()
-{
-    TConstraint* j = J(this);
-    if (!j->bodyB)
-        return j->frameB;
-    neTransform t = j->BodyBTransform() * j->frameB;
-    return t.SetHomogeneous();
-}
+neTransform neConstraint::GetWorldFrameB() { return J(this)->GetWorldFrameB(); }
 
 void neConstraint::SetJointLength(float length) { J(this)->jointLength = length; }
 float neConstraint::GetJointLength() { return J(this)->jointLength; }
@@ -618,7 +615,9 @@ void neConstraint::SetMotor(int32_t mode, float targetSpeed, float maxTorque)
     TConstraintMotor& m = J(this)->motor;
     m.mode = mode;
     m.targetSpeed = targetSpeed;
-    m.maxTorque = maxTorque;
+    // A bound on the torque has no sign: a negative one would drive the
+    // joint away from its target speed ever faster.
+    m.maxTorque = std::fabs(maxTorque);
 }
 
 void neConstraint::GetMotor(int32_t& mode, float& targetSpeed, float& maxTorque)

@@ -58,8 +58,8 @@ void TRigidBody::Reset() {
 
 void TRigidBody::Release() {
     ReleaseAll();
-    world->controllers.GiveChain(controllerList);
-    controllerList = controllerCursor = nullptr;
+    world->GiveControllers(controllerList);
+    controllerCursor = nullptr;
     LeaveConstraintSet();
     FreeStackElement(this);
 }
@@ -159,18 +159,21 @@ void TRigidBody::ApplyGravityAndControllers() {
     if (gravityEnabled && restState == 0) gravityForce = world->gravity * mass;
     else gravityForce = Zero();
     controllerForce = controllerTorque = Zero();
-    for (TController* c = controllerList; c;) {
-        TController* n = c->next;  // the callback may not touch the list, but read ahead anyway
+    // A callback may detach controllers or free the body: the walk goes on
+    // from the world's cursor, which those moves keep off given-back records.
+    for (TController* c = controllerList; c; c = world->controllerWalkNext) {
+        world->controllerWalkNext = c->next;
         if (c->countdown == 0) {
             if (c->callback) c->callback->OnControllerStep(c);
             c->countdown = c->period;
         } else {
             --c->countdown;
         }
+        if (!c->inUse) continue;  // detached by its own callback, or its body freed
         c->ownerBody->controllerForce += c->force;
         c->ownerBody->controllerTorque += c->torque;
-        c = n;
     }
+    world->controllerWalkNext = nullptr;
 }
 
 void TRigidBody::UpdateAABB() {
@@ -301,6 +304,11 @@ void TRigidBody::SetInertiaTensor(const neM3& I) {
     inverseInertiaBody.Inverse(I);  // a singular tensor keeps the previous inverse
 }
 
+// Every geometry is summed as it is, also a lone one: only boxes have mass
+// here, so a body whose one geometry is a sphere or a capsule keeps the mass
+// and inertia the caller gave it. Taking them from its bounding box instead
+// would be plainly wrong: the box around a sphere has nearly twice its
+// volume, and a body's bounding box also grows to hold its sensor lines.
 void TRigidBody::UpdateMassAndInertia() {
     if (!geometryList) return;
     float m = 0.0f;

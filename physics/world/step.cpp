@@ -41,13 +41,15 @@ void TWorld::ClearIslandQueuedFlags() {
     for (TStackIsland* i = islandPool.usedHead; i; i = i->next) i->queued = 0;
 }
 
+// The advance runs the bodies' controller callbacks, which may free or
+// deactivate bodies: the list is walked so that none of them is followed.
 static void AdvanceList(TBodyList<TRigidBody>& list, float dt) {
-    for (TRigidBody* b = list.head; b; b = b->next) {
+    list.Walk([dt](TRigidBody* b) {
         b->stackQueueArmed = 1;
-        if (b->restState != 0) continue;
+        if (b->restState != 0) return;
         if (!b->constraintSet) b->CheckRest();
         if (b->restState == 0) b->AdvancePosition(dt);
-    }
+    });
 }
 
 void TWorld::AdvanceRigidBodies() { AdvanceList(activeRigidBodies, subStepTime); }

@@ -49,7 +49,10 @@ TWorld::TWorld()
       breakageCallback(nullptr),
       terrainQueryHook(nullptr),
       lowEnergyCount(0),
-      jointRowDropReported(0) {
+      jointRowDropReported(0),
+      controllerWalkNext(nullptr),
+      jointWalkNext(nullptr),
+      setWalkNext(nullptr) {
     defaultConstraintSet.Clear();
     defaultConstraintSet.next = defaultConstraintSet.prev = nullptr;
     defaultConstraintSet.inUse = 0;
@@ -301,6 +304,30 @@ TConstraintSet* TWorld::NewConstraintSet() {
     if (!s) return nullptr;
     s->Clear();
     return s;
+}
+
+void TWorld::GiveBackConstraintSet(TConstraintSet* set) {
+    if (!set || set == &defaultConstraintSet || !set->inUse) return;
+    if (setWalkNext == set) setWalkNext = set->next;
+    constraintSets.GiveUsed(set);
+}
+
+void TWorld::ReleaseJointlessSet(TConstraintSet* set) {
+    if (!set || set == &defaultConstraintSet || !set->inUse || set->firstJoint) return;
+    // Bodies that no joint ties are no group: left in the set they would
+    // still skip each other's contacts and sleep only together.
+    while (TBodyNode* node = set->firstBody) {
+        set->RemoveBody(node);
+        if (node->owner) node->owner->constraintSet = nullptr;
+    }
+    GiveBackConstraintSet(set);
+}
+
+void TWorld::GiveControllers(TController*& list) {
+    for (TController* c = list; c && controllerWalkNext; c = c->next)
+        if (c == controllerWalkNext) controllerWalkNext = nullptr;  // the walk of this list ends
+    controllers.GiveChain(list);
+    list = nullptr;
 }
 
 TStackIsland* TWorld::NewStackIsland(TStackElement* element) {

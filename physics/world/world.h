@@ -76,8 +76,8 @@ struct TWorld : public neWorld {
                                                  // that took it; sized to the tree's triangles at first use
     uint32_t terrainGatherCount;       // gathers so far; a mark equal to it means "already taken"
     TConvex terrainList;               // the terrain as one triangle-list primitive in the terrain stage
-    TGrowableArray<int32_t> hookIndices;            // views of a query hook's candidate indices (never owned)
-    TGrowableArray<neTerrainTriangle> hookTriangles; // views of a query hook's triangles (never owned)
+    TGrowableArray<neTerrainTriangle> hookTriangles; // views of a query hook's triangles (never owned); the
+                                                     // hook's usable candidates go to terrainCandidates
     TAnimatedBody staticBody;          // terrain and static geometry as a contact partner (ID -1)
     neContactCallback contactCallback;
     neLogCallback logCallback;
@@ -85,6 +85,13 @@ struct TWorld : public neWorld {
     neTerrainQueryHook terrainQueryHook;
     int32_t lowEnergyCount;            // bodies that stayed idle in this sub-step
     int32_t jointRowDropReported;      // a joint row found no room and was reported
+    // Cursors of the step's walks that call the caller's code: the record
+    // the walk goes on with. Whatever gives a record back or unlinks it
+    // while it is a cursor moves the cursor on first, so a callback may free
+    // or detach any record and the walk never follows one that is gone.
+    TController* controllerWalkNext;   // the controllers of one body or one joint
+    TConstraint* jointWalkNext;        // the joints of one constraint set
+    TConstraintSet* setWalkNext;       // the active constraint sets
 
     // A world on the heap built from the limits, the allocator (null: the
     // world's own) and the gravity (null: none); null when a limit is
@@ -120,6 +127,15 @@ struct TWorld : public neWorld {
     void GetMemoryAllocated(int32_t& bytes) const;
     // A new active constraint set, or null.
     TConstraintSet* NewConstraintSet();
+    // Gives an active set back to the pool (the default set never).
+    void GiveBackConstraintSet(TConstraintSet* set);
+    // After a joint or a body left the set: a set that no joint ties any
+    // more lets its bodies go and goes back to the pool.
+    void ReleaseJointlessSet(TConstraintSet* set);
+    // Gives a body's or a joint's controllers back to the pool; the list is
+    // left empty.
+    void GiveControllers(TController*& list);
+
     // A new stack island holding `element` when given.
     TStackIsland* NewStackIsland(TStackElement* element);
 

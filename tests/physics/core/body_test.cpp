@@ -220,8 +220,9 @@ TEST_F(BodyParts, ReleasingABodyTakesItsJointsOutOfTheOtherBody) {
     EXPECT_EQ(other->jointCount, 0);
     EXPECT_EQ(world->joints.usedCount, 0);
     EXPECT_EQ(world->controllers.usedCount, 0);
-    EXPECT_EQ(set->firstJoint, nullptr);
-    EXPECT_EQ(set->bodyCount, 1);
-    EXPECT_EQ(set->firstBody, &other->setNode);
-    EXPECT_EQ(set->changes, 2);
+    // No joint ties the other body to anything any more: it leaves the set,
+    // which goes back to the pool.
+    EXPECT_EQ(other->constraintSet, nullptr);
+    EXPECT_EQ(other->setNode.inList, 0);
+    EXPECT_EQ(world->constraintSets.usedCount, 0);
 }

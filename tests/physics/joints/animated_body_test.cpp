@@ -1,5 +1,7 @@
 // Animated bodies: placed by the caller, read back as placed, and pushing
 // rigid bodies aside without being pushed back.
+#include <algorithm>
+
 #include "tests/physics/joints/joint_fixture.h"
 
 namespace joint_test {
@@ -113,6 +115,51 @@ TEST_F(JointWorld, AnAnimatedBodyMovedThroughSetPosPushesARestingBoxAndIsNotPush
     EXPECT_GT(end.x, x + 0.9f) << "ahead of the pusher, not inside it";
     EXPECT_NEAR(end.z, rest.z, 0.2f);
     EXPECT_NEAR(end.y, 0.5f, 0.1f);
+}
+
+// A platform the caller places every frame, as an animation loop does (at
+// the same spot, then rising), carries the box resting on it: the box stands
+// still on it for 30 s and rises with it.
+TEST_F(JointWorld, ABoxStaysOnAPlatformPlacedEveryFrameAndRisesWithIt)
+{
+    neAnimatedBody* platform = world->CreateAnimatedBody();
+    platform->AddGeometry()->SetBoxSize(4, 1, 4);
+    platform->UpdateBoundingInfo();
+    platform->SetPos(V(0, 0, 0));
+    neRigidBody* box = Box(V(0.3f, 1.0f, -0.2f));
+    float lowest = 1.0f, highest = 1.0f;
+    for (int frame = 0; frame < 750; ++frame) {  // 30 s
+        platform->SetPos(V(0, 0, 0));
+        world->Step(kFrame, kSubSteps);
+        lowest = std::min(lowest, box->GetPos().y);
+        highest = std::max(highest, box->GetPos().y);
+    }
+    EXPECT_GT(lowest, 0.95f) << "never sinks into the platform";
+    EXPECT_LT(highest, 1.05f);
+    EXPECT_LT(box->GetVelocity().Length(), 0.05f) << "standing still";
+    ExpectNear(box->GetPos(), V(0.3f, 1.0f, -0.2f), 0.05f);
+
+    float y = 0.0f;
+    for (int frame = 0; frame < 250; ++frame) {  // rising at 0.5 per second for 10 s
+        y += 0.02f;
+        platform->SetPos(V(0, y, 0));
+        world->Step(kFrame, kSubSteps);
+        const float above = box->GetPos().y - y;
+        ASSERT_GT(above, 0.9f) << "frame " << frame;
+        ASSERT_LT(above, 1.1f) << "frame " << frame;
+    }
+    EXPECT_NEAR(box->GetPos().y, y + 1.0f, 0.05f);
+    EXPECT_NEAR(box->GetPos().x, 0.3f, 0.05f);
+    EXPECT_NEAR(box->GetPos().z, -0.2f, 0.05f);
+
+    for (int frame = 0; frame < 100; ++frame) {  // sinking 1 in 2 s, then still for 2 s
+        if (frame < 50) y -= 0.02f;
+        platform->SetPos(V(0, y, 0));
+        world->Step(kFrame, kSubSteps);
+        ASSERT_LT(box->GetPos().y - y, 1.2f) << "not left behind in the air, frame " << frame;
+    }
+    EXPECT_NEAR(box->GetPos().y, y + 1.0f, 0.05f);
+    EXPECT_LT(box->GetVelocity().Length(), 0.05f);
 }
 
 }  // namespace

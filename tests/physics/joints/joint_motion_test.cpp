@@ -144,13 +144,22 @@ TEST_F(JointWorld, AHingeMotorTurnsTheBodyAtTheAskedSpeed)
     Create(neWorldLimits(), V(0, 0, 0));
     struct Case {
         float speed, torque;
-    } cases[] = {{2.0f, 100.0f}, {-5.0f, 100.0f}};
+    } cases[] = {
+        {2.0f, 100.0f},
+        {-5.0f, 100.0f},
+        {2.0f, -100.0f},  // a bound on the torque has no sign
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.torque);
         SCOPED_TRACE(c.speed);
         neRigidBody* wheel = Box(V(0, 0, 0));
         neConstraint* j = Join(wheel, nullptr, Frame(V(0, 0, 0)), neConstraint::HINGE);
         j->EnableMotor(true);
         j->SetMotor(0, c.speed, c.torque);
+        int32_t mode;
+        float speed, torque;
+        j->GetMotor(mode, speed, torque);
+        EXPECT_EQ(torque, std::fabs(c.torque));
         for (float seconds : {0.4f, 4.0f}) {  // it keeps turning: a driven set does not sleep
             Run(seconds);
             const neV3 w = wheel->GetAngularVelocity();
@@ -160,15 +169,20 @@ TEST_F(JointWorld, AHingeMotorTurnsTheBodyAtTheAskedSpeed)
         }
         world->FreeRigidBody(wheel);
     }
-    // A weak motor on a heavy wheel speeds up slowly: its torque is capped.
-    neRigidBody* heavy = Box(V(0, 0, 0));
-    heavy->SetInertiaTensor(V(10, 10, 10));
-    neConstraint* j = Join(heavy, nullptr, Frame(V(0, 0, 0)), neConstraint::HINGE);
-    j->EnableMotor(true);
-    j->SetMotor(0, 100.0f, 1.0f);
-    Run(0.4f);
-    EXPECT_GT(heavy->GetAngularVelocity().y, 0.01f);
-    EXPECT_LT(heavy->GetAngularVelocity().y, 1.0f);
+    // A weak motor on a heavy wheel speeds up slowly: its torque is capped,
+    // whichever sign the cap is given with.
+    for (float cap : {1.0f, -1.0f}) {
+        SCOPED_TRACE(cap);
+        neRigidBody* heavy = Box(V(0, 0, 0));
+        heavy->SetInertiaTensor(V(10, 10, 10));
+        neConstraint* j = Join(heavy, nullptr, Frame(V(0, 0, 0)), neConstraint::HINGE);
+        j->EnableMotor(true);
+        j->SetMotor(0, 100.0f, cap);
+        Run(0.4f);
+        EXPECT_GT(heavy->GetAngularVelocity().y, 0.01f);
+        EXPECT_LT(heavy->GetAngularVelocity().y, 1.0f);
+        world->FreeRigidBody(heavy);
+    }
 }
 
 TEST_F(JointWorld, JointDampingSlowsTheSwing)
@@ -265,6 +279,24 @@ TEST_F(JointWorld, APendulumKnocksABoxOffItsRestAndKeepsItsLength)
     }
     EXPECT_GT(box->GetPos().x, 20.5f) << "knocked along the swing";
     EXPECT_LT(longest, 0.03f);
+}
+
+// Two boxes on the ground held apart by a joint, which is then freed: the
+// boxes collide again instead of passing through each other.
+TEST_F(JointWorld, BoxesWhoseJointIsFreedCollideAgain)
+{
+    physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
+    ground.SetOn(world);
+    neRigidBody* a = Box(V(10, 0.5f, 10));
+    neRigidBody* b = Box(V(13, 0.5f, 10));
+    neConstraint* j = Join(a, b, Frame(V(11.5f, 0.5f, 10)));
+    Run(2.0f);
+    world->FreeJoint(j);
+    Run(1.0f);
+    b->SetVelocity(V(-8, 0, 0));
+    Run(2.0f);
+    EXPECT_GT(b->GetPos().x, a->GetPos().x + 0.9f) << "b stays on its side of a";
+    EXPECT_LT(a->GetPos().x, 9.5f) << "a is knocked along";
 }
 
 TEST_F(JointWorld, FreeingTheJointLetsASleepingBodyFall)

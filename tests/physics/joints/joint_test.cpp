@@ -185,6 +185,48 @@ TEST_F(JointWorld, WithoutAFreeSetTheJointIsRefusedAndStaysOff)
     EXPECT_LT(b->GetPos().y, -0.5f);
 }
 
+// Joints made, enabled and freed over and over in a world of two sets: each
+// set that no joint ties any more goes back, so every joint is enabled.
+TEST_F(JointWorld, ASetThatNoJointTiesGoesBackSoTwoSetsServeAThousandJoints)
+{
+    enum Round { FreshBodiesFreed, FreshBodiesKept, SameBodies, ToTheWorld };
+    neWorldLimits limits;
+    limits.constraintSetsCount = 2;
+    limits.rigidBodiesCount = 8;
+    for (Round round : {FreshBodiesFreed, FreshBodiesKept, SameBodies, ToTheWorld}) {
+        SCOPED_TRACE(round);
+        Create(limits, V(0, -10, 0));
+        LoggedMessages().clear();
+        world->SetLogOutputCallback(RecordMessage);
+        world->SetLogOutputLevel(1);
+        neRigidBody* a = Box(V(0, 0, 0));
+        neRigidBody* b = Box(V(2, 0, 0));
+        int enabled = 0;
+        for (int i = 0; i < 1000; ++i) {
+            if (round == FreshBodiesFreed || round == FreshBodiesKept) {
+                if (round == FreshBodiesKept) {
+                    world->FreeRigidBody(a);  // the pool holds 8 bodies
+                    world->FreeRigidBody(b);
+                }
+                a = Box(V(0, 0, 0));
+                b = Box(V(2, 0, 0));
+            }
+            neConstraint* j = Join(a, round == ToTheWorld ? nullptr : b, Frame(V(1, 0, 0)));
+            ASSERT_NE(j, nullptr);
+            enabled += j->IsEnabled() ? 1 : 0;
+            world->Step(kFrame, kSubSteps);
+            world->FreeJoint(j);
+            if (round == FreshBodiesFreed) {
+                world->FreeRigidBody(a);
+                world->FreeRigidBody(b);
+            }
+            ASSERT_EQ(world->GetCurrentSizeInfo().constraintSetsCount, 0) << "round " << i;
+        }
+        EXPECT_EQ(enabled, 1000);
+        EXPECT_TRUE(LoggedMessages().empty());
+    }
+}
+
 TEST_F(JointWorld, FreeingAJointUnlinksItFromItsOwnSetAndAFreedJointIsOnlyReported)
 {
     neRigidBody* a = Box(V(0, 0, 0));
@@ -333,6 +375,72 @@ TEST_F(JointWorld, ABallJointTwistRowMeasuresTwistBeyondItsLimit)
     j->SetTwistLowerLimit(0.3f);
     j->Enable(true);
     EXPECT_EQ(UpdateOnce(Engine(), j).count, 1);
+}
+
+// The limit rows of one sub-step, for a joint whose frame A is twisted by
+// 0.5 about X and swung by 0.6 about Z: the swing limit 0..0.3's row first,
+// then the twist limit 0.3's, each only while enabled, and the twist only
+// for a ball joint.
+TEST_F(JointWorld, TheLimitRowsComeSwingFirstThenTwistAndOnlyABallJointTwists)
+{
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool limit, twist;
+        std::vector<int32_t> kinds;
+    } cases[] = {
+        {"both limits", neConstraint::BALL, true, true, {kRecordAxis, kRecordTwoAxis}},
+        {"the swing limit", neConstraint::BALL, true, false, {kRecordAxis}},
+        {"the twist limit", neConstraint::BALL, false, true, {kRecordTwoAxis}},
+        {"no limit", neConstraint::BALL, false, false, {}},
+        {"a hinge's twist limit", neConstraint::HINGE, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        neRigidBody* a = Box(V(0, 0, 0));
+        neConstraint* j = world->CreateJoint(a);
+        j->SetType(c.type);
+        j->SetFrameA(Frame(V(0, 0, 0), V(0.5f, 0, 0.6f)));
+        j->EnableLimit(c.limit);
+        j->SetLowerLimit(0.0f);
+        j->SetUpperLimit(0.3f);
+        j->EnableTwistLimit(c.twist);
+        j->SetTwistLowerLimit(0.3f);
+        TConstraint* r = Record(j);
+        r->ComputeAngles();
+        Engine()->jointRows.Clear();
+        r->UpdateLimits();
+        std::vector<int32_t> kinds;
+        for (int32_t i = 0; i < Engine()->jointRows.count; ++i) {
+            kinds.push_back(Engine()->jointRows[i].kind);
+            EXPECT_GT(Engine()->jointRows[i].depth, 0.0f) << "beyond the upper bound";
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        Engine()->jointRows.Clear();
+        world->FreeRigidBody(a);
+    }
+}
+
+// Frame B of a joint to an animated body is carried by that body: it
+// follows the body's moves and turns, while frame A stays with body A.
+TEST_F(JointWorld, TheSecondWorldFrameFollowsAnAnimatedBodyB)
+{
+    neRigidBody* a = Box(V(0, 0, 0));
+    neAnimatedBody* post = world->CreateAnimatedBody();
+    post->SetPos(V(0, 2, 0));
+    neConstraint* j = world->CreateJoint(a, post);
+    const neTransform frame = Frame(V(0, 1, 0), V(0.2f, 0, 0));
+    j->SetWorldFrame(frame);
+    ExpectFrameNear(j->GetWorldFrameB(), frame);
+    neM3 quarter;
+    quarter.RotateXYZ(V(0, kPi / 2, 0));
+    post->SetRotation(quarter);
+    post->SetPos(V(5, 2, 0));
+    neTransform want;
+    want.rot = quarter * frame.rot;
+    want.pos = V(5, 1, 0);  // 1 below the post, which a turn about y keeps
+    ExpectFrameNear(j->GetWorldFrameB(), want);
+    ExpectFrameNear(j->GetWorldFrameA(), frame);
 }
 
 TEST_F(JointWorld, OnlyAHingeMotorMakesARow)

@@ -139,6 +139,43 @@ TEST_F(Interface, InertiaHelpers)
     EXPECT_NEAR(cylinder.z, 7.0f, 1e-5f);
 }
 
+// Mass and inertia from the geometries come from boxes only: a body whose
+// one geometry is a sphere or a capsule keeps what the caller gave it, and a
+// lone box weighs its own volume, not that of its bounding box (which holds
+// the body's sensor lines too).
+TEST_F(Interface, OnlyBoxesGiveMassAndNeverTheBoundingBox)
+{
+    struct Case {
+        const char* what;
+        int shape;  // 0 box, 1 sphere, 2 capsule
+        float mass, inertia;
+    } cases[] = {
+        {"a lone box with a long sensor", 0, 1.0f, 1.0f / 6},
+        {"a lone sphere", 1, 4.0f, 0.5f},
+        {"a lone capsule", 2, 4.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        neRigidBody* body = world->CreateRigidBody();
+        neGeometry* g = body->AddGeometry();  // a unit box, material 0 of density 1
+        if (c.shape == 1)
+            g->SetSphere(1.0f);
+        else if (c.shape == 2)
+            g->SetCapsule(1.0f, 2.0f);
+        body->AddSensor()->SetLineSensor(neMakeV3(0, 0, 0), neMakeV3(0, -3, 0));
+        body->UpdateBoundingInfo();
+        body->SetMass(4.0f);
+        body->SetInertiaTensor(neMakeV3(0.5f, 0.5f, 0.5f));
+        body->UpdateInertiaTensor();
+        EXPECT_FLOAT_EQ(body->GetMass(), c.mass);
+        // A unit torque about x for one second of free spin.
+        body->SetTorque(neMakeV3(1, 0, 0));
+        world->Step(1.0f, 1);
+        EXPECT_NEAR(body->GetAngularVelocity().x, 1.0f / c.inertia, 1e-3f * (1.0f / c.inertia));
+        world->FreeRigidBody(body);
+    }
+}
+
 TEST_F(Interface, PartsThatAreNotTheBodysAreRefused)
 {
     neRigidBody* a = world->CreateRigidBody();

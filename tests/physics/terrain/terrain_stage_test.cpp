@@ -216,8 +216,7 @@ TEST_F(TerrainStage, AQueryHookReplacesTheTreeAndKeepsItsMemory)
     EXPECT_NEAR(sensor->detectDepth, 1.55f, 1e-5f);
     EXPECT_EQ(sensor->detectMaterial, 9);
     EXPECT_EQ(material, 9);
-    EXPECT_EQ(world->hookIndices.base, nullptr) << "nothing of the hook's memory is kept";
-    EXPECT_EQ(world->hookTriangles.base, nullptr);
+    EXPECT_EQ(world->hookTriangles.base, nullptr) << "nothing of the hook's memory is kept";
     EXPECT_EQ(world->hookTriangles.capacity, 0);
     (void)b;
 }
