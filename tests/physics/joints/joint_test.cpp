@@ -14,6 +14,14 @@ using physics_test::ExpectNear;
 
 constexpr float kPi = 3.1415927f;
 
+// From here on every message of the world goes to LoggedMessages (emptied).
+void RecordMessages(neWorld* world)
+{
+    LoggedMessages().clear();
+    world->SetLogOutputCallback(RecordMessage);
+    world->SetLogOutputLevel(1);
+}
+
 void ExpectFrameNear(const neTransform& got, const neTransform& want, float tol = 1e-5f)
 {
     for (int c = 0; c < 3; ++c) ExpectNear(got.rot[c], want.rot[c], tol);
@@ -169,9 +177,7 @@ TEST_F(JointWorld, WithoutAFreeSetTheJointIsRefusedAndStaysOff)
     neWorldLimits limits;
     limits.constraintSetsCount = 1;
     Create(limits, V(0, -10, 0));
-    LoggedMessages().clear();
-    world->SetLogOutputCallback(RecordMessage);
-    world->SetLogOutputLevel(1);
+    RecordMessages(world);
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(5, 0, 0));
     ASSERT_TRUE(Join(a, nullptr, Frame(V(0, 1, 0)))->IsEnabled());
@@ -196,9 +202,7 @@ TEST_F(JointWorld, ASetThatNoJointTiesGoesBackSoTwoSetsServeAThousandJoints)
     for (Round round : {FreshBodiesFreed, FreshBodiesKept, SameBodies, ToTheWorld}) {
         SCOPED_TRACE(round);
         Create(limits, V(0, -10, 0));
-        LoggedMessages().clear();
-        world->SetLogOutputCallback(RecordMessage);
-        world->SetLogOutputLevel(1);
+        RecordMessages(world);
         neRigidBody* a = Box(V(0, 0, 0));
         neRigidBody* b = Box(V(2, 0, 0));
         int enabled = 0;
@@ -247,9 +251,7 @@ TEST_F(JointWorld, FreeingAJointUnlinksItFromItsOwnSetAndAFreedJointIsOnlyReport
     EXPECT_EQ(world->GetCurrentSizeInfo().constraintsCount, 0);
     EXPECT_EQ(world->GetCurrentSizeInfo().controllersCount, 0) << "its controllers go back too";
 
-    LoggedMessages().clear();
-    world->SetLogOutputCallback(RecordMessage);
-    world->SetLogOutputLevel(1);
+    RecordMessages(world);
     world->FreeJoint(hang);
     EXPECT_EQ(world->GetCurrentSizeInfo().constraintsCount, 0);
     ASSERT_EQ(LoggedMessages().size(), 1u);
@@ -572,9 +574,7 @@ TEST_F(JointWorld, RowsThatFindNoRoomAreDroppedAndReportedOnce)
     limits.geometriesCount = 60;
     Create(limits, V(0, -10, 0), &allocator);
     allocator.failFrom = allocator.allocs;
-    LoggedMessages().clear();
-    world->SetLogOutputCallback(RecordMessage);
-    world->SetLogOutputLevel(1);
+    RecordMessages(world);
     neRigidBody* top = Box(V(0, 0, 0));
     Join(top, nullptr, Frame(V(0, 0.5f, 0)), neConstraint::HINGE);
     neRigidBody* above = top;
