@@ -185,7 +185,9 @@ TEST_F(Correction, TheBoundedCorrectionTakesStackedOverlapsUpToTwoDeepAndSliding
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.overlap << (c.stacked ? " stacked" : " alone"));
         TRigidBody* box = Box(V(0, 0.5f, 0));
-        if (c.stacked) ASSERT_EQ(box->CreateStackElementIn(&world->groundIsland), 1);
+        if (c.stacked) {
+            ASSERT_EQ(box->CreateStackElementIn(&world->groundIsland), 1);
+        }
         Put(box, 0, Support(box, V(0, -0.5f, 0), -c.overlap));
         box->DepenetrateRestingContactsBounded();
         EXPECT_NEAR(box->Position().y - 0.5f, c.lift, 1e-5f);

@@ -143,7 +143,9 @@ TEST_F(RestTests, TheRestPoseHoldsAfterSixtyStepsWithinItsRates) {
         if (c.sameTurnNegated) box->state.orientation = -1.0f * box->state.orientation;
         box->UpdateDerived();
         EXPECT_EQ(box->CheckRestPoseHolds(), c.holds ? 1 : 0);
-        if (!c.holds && c.steps >= 60) EXPECT_EQ(box->stepsSinceRestPose, 0) << "the pose is recorded again";
+        if (!c.holds && c.steps >= 60) {
+            EXPECT_EQ(box->stepsSinceRestPose, 0) << "the pose is recorded again";
+        }
         world->FreeBody(box);
     }
 }
@@ -236,7 +238,9 @@ TEST_F(RestTests, TheSimpleTestSleepsABodySlowForFiftyOneStepsThatNoForceKeepsAc
         }
         EXPECT_EQ(idleAt, c.idleAt);
         if (idleAt) ExpectNear(box->velocity, V(0, 0, 0), 0.0f);
-        if (c.gravity) EXPECT_GT(box->stillCount, 51) << "still, only held awake by the pull";
+        if (c.gravity) {
+            EXPECT_GT(box->stillCount, 51) << "still, only held awake by the pull";
+        }
         world->FreeBody(box);
     }
 }

@@ -110,7 +110,9 @@ TEST_F(RestingRows, TheRefreshDropsSupportsThatLiftedSlidOrTurnedOver) {
         EXPECT_EQ(box->RefreshRestingContacts(), c.holding);
         EXPECT_EQ(box->restingCache.slots[0].inUse != 0, c.holding == 1);
         EXPECT_EQ(box->stackElement->noSupport, c.holding == 0 ? 1 : 0);
-        if (!c.holding) EXPECT_EQ(box->restingCache.supportConfig, 0);
+        if (!c.holding) {
+            EXPECT_EQ(box->restingCache.supportConfig, 0);
+        }
     }
 }
 

@@ -30,7 +30,9 @@ struct Stacks : RestWorld {
         for (TStackElement* e = island->first; e; e = e->next, ++n) {
             EXPECT_EQ(e->island, island);
             EXPECT_EQ(e->body->stackElement, e);
-            if (!e->next) EXPECT_EQ(island->last, e);
+            if (!e->next) {
+                EXPECT_EQ(island->last, e);
+            }
         }
         EXPECT_EQ(n, island->count);
     }
