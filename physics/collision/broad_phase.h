@@ -12,7 +12,7 @@
 
 #include "ne_physics.h"
 #include "physics/collision/terrain_tree.h"
-#include "physics/world/pool.h"
+#include "physics/core/pool.h"
 
 struct TWorld;
 struct TBodyBase;

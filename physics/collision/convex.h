@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "ne_physics.h"
-#include "physics/world/pool.h"
+#include "physics/core/pool.h"
 
 // Kinds of primitive.
 enum : int32_t {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "ne_physics.h"
-#include "physics/world/pool.h"
+#include "physics/core/pool.h"
 
 struct TWorld;
 struct TTerrainTree;

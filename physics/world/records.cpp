@@ -1,10 +1,10 @@
 // Construction and list upkeep of the small engine records.
 #include <cstring>
 
+#include "physics/core/pool.h"
 #include "physics/world/constraint_set.h"
-#include "physics/world/joint.h"
 #include "physics/world/controller.h"
-#include "physics/world/pool.h"
+#include "physics/world/joint.h"
 #include "physics/world/resting_contact.h"
 #include "physics/world/sensor.h"
 #include "physics/world/stacking.h"

@@ -8,19 +8,19 @@
 #include <cstdint>
 
 #include "ne_physics.h"
-#include "physics/collision/convex.h"
 #include "physics/collision/broad_phase.h"
+#include "physics/collision/convex.h"
 #include "physics/collision/terrain_tree.h"
+#include "physics/core/pool.h"
+#include "physics/core/step_timer.h"
 #include "physics/world/animated_body.h"
 #include "physics/world/constraint_set.h"
 #include "physics/world/controller.h"
 #include "physics/world/joint.h"
-#include "physics/world/pool.h"
 #include "physics/world/response_table.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/sensor.h"
 #include "physics/world/stacking.h"
-#include "physics/world/step_timer.h"
 
 struct TContactRecord;
 

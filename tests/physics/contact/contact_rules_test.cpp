@@ -8,7 +8,7 @@
 
 #include "contact_test_util.h"
 #include "physics/collision/convex.h"
-#include "physics/world/pool.h"
+#include "physics/core/pool.h"
 #include "physics/solver/contact_record.h"
 #include "tests/physics/physics_expect.h"
 #include "tests/physics/physics_test_support.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core_test_util.h"
-#include "physics/world/pool.h"
+#include "physics/core/pool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "physics/world/pool.h"
+#include "physics/core/pool.h"
 
 #include <cstdlib>
 

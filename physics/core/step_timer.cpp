@@ -1,4 +1,4 @@
-#include "physics/world/step_timer.h"
+#include "physics/core/step_timer.h"
 
 #include <chrono>
 #include <new>
