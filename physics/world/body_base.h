@@ -8,7 +8,7 @@
 #include "ne_physics.h"
 #include "physics/collision/convex.h"
 #include "physics/core/pool.h"
-#include "physics/world/constraint_set.h"
+#include "physics/solver/constraint_set.h"
 #include "physics/world/sensor.h"
 
 struct TWorld;

@@ -2,12 +2,12 @@
 #include <cstring>
 
 #include "physics/core/pool.h"
-#include "physics/world/constraint_set.h"
+#include "physics/solver/constraint_set.h"
+#include "physics/solver/joint.h"
+#include "physics/solver/resting_contact.h"
+#include "physics/solver/stacking.h"
 #include "physics/world/controller.h"
-#include "physics/world/joint.h"
-#include "physics/world/resting_contact.h"
 #include "physics/world/sensor.h"
-#include "physics/world/stacking.h"
 
 void TSensor::Clear() {
     linePos = lineVector = lineUnitVector = neMakeV3(0.0f, 0.0f, 0.0f);

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "physics/solver/resting_contact.h"
 #include "physics/world/animated_body.h"
 #include "physics/world/body_base.h"
 #include "physics/world/controller.h"
-#include "physics/world/resting_contact.h"
 
 struct TStackElement;
 struct TStackIsland;

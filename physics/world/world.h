@@ -13,14 +13,14 @@
 #include "physics/collision/terrain_tree.h"
 #include "physics/core/pool.h"
 #include "physics/core/step_timer.h"
+#include "physics/solver/constraint_set.h"
+#include "physics/solver/joint.h"
+#include "physics/solver/stacking.h"
 #include "physics/world/animated_body.h"
-#include "physics/world/constraint_set.h"
 #include "physics/world/controller.h"
-#include "physics/world/joint.h"
 #include "physics/world/response_table.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/sensor.h"
-#include "physics/world/stacking.h"
 
 struct TContactRecord;
 

@@ -1,8 +1,8 @@
 // Operations on a constraint set's bodies: the solver applies their
 // averaged impulses, and the set sleeps, wakes and is released as one.
-#include "physics/world/constraint_set.h"
+#include "physics/solver/constraint_set.h"
 
-#include "physics/world/joint.h"
+#include "physics/solver/joint.h"
 #include "physics/world/rigid_body.h"
 #include "physics/world/world.h"
 

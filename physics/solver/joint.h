@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "ne_physics.h"
-#include "physics/world/constraint_set.h"
+#include "physics/solver/constraint_set.h"
 
 struct TContactRecord;
 

@@ -1,5 +1,5 @@
 // Constraint sets: a set groups the bodies that joints tie together, which
-// are solved and put to sleep together. A joint (physics/world/joint.h)
+// are solved and put to sleep together. A joint (physics/solver/joint.h)
 // links two bodies through one list node in each body's joint list and
 // belongs to one set.
 #pragma once

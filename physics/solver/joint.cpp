@@ -1,7 +1,7 @@
 // Joints: defaults, anchors, enabling into a constraint set, the per-sub-step
 // damping and solver rows (points, motor, angle and twist limits), and the
 // joint controllers.
-#include "physics/world/joint.h"
+#include "physics/solver/joint.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 // island. Each sub-step the upkeep corrects penetrations, refreshes the
 // supports and regroups restless islands, and the stack resolution gives the
 // resting impulses and lets quiet stacks sleep.
-#include "physics/world/stacking.h"
+#include "physics/solver/stacking.h"
 
 #include <cstdint>
 #include <initializer_list>

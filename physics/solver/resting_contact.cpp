@@ -1,7 +1,7 @@
 // A rigid body's supports: keeping them current as the bodies move,
 // dropping those that no longer hold, and turning them into resting rows
 // for the solver.
-#include "physics/world/resting_contact.h"
+#include "physics/solver/resting_contact.h"
 
 #include "physics/solver/contact_record.h"
 #include "physics/solver/impulse_solver.h"
