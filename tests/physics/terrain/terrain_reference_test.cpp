@@ -18,7 +18,7 @@
 #include "physics/collision/line_sensor.h"
 #include "physics/collision/narrow_phase.h"
 #include "physics/solver/contact_record.h"
-#include "physics/collision/terrain_stage.h"
+#include "physics/world/terrain_stage.h"
 #include "physics/world/world.h"
 #include "tests/physics/physics_test_support.h"
 

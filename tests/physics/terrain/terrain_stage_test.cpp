@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "physics/collision/terrain_stage.h"
+#include "physics/world/terrain_stage.h"
 #include "physics/world/world.h"
 #include "tests/physics/physics_test_support.h"
 

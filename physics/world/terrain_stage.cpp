@@ -1,4 +1,4 @@
-#include "physics/collision/terrain_stage.h"
+#include "physics/world/terrain_stage.h"
 
 #include <cstdint>
 
