@@ -4,7 +4,7 @@
 
 #include "physics/collision/convex.h"
 #include "physics/collision/narrow_phase.h"
-#include "physics/world/sensor.h"
+#include "physics/collision/sensor.h"
 
 namespace {
 

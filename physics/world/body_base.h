@@ -7,9 +7,9 @@
 
 #include "ne_physics.h"
 #include "physics/collision/convex.h"
+#include "physics/collision/sensor.h"
 #include "physics/core/pool.h"
 #include "physics/solver/constraint_set.h"
-#include "physics/world/sensor.h"
 
 struct TWorld;
 struct TBroadPhaseEntry;

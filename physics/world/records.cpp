@@ -1,13 +1,13 @@
 // Construction and list upkeep of the small engine records.
 #include <cstring>
 
+#include "physics/collision/sensor.h"
 #include "physics/core/pool.h"
 #include "physics/solver/constraint_set.h"
 #include "physics/solver/joint.h"
 #include "physics/solver/resting_contact.h"
 #include "physics/solver/stacking.h"
 #include "physics/world/controller.h"
-#include "physics/world/sensor.h"
 
 void TSensor::Clear() {
     linePos = lineVector = lineUnitVector = neMakeV3(0.0f, 0.0f, 0.0f);

@@ -10,6 +10,7 @@
 #include "ne_physics.h"
 #include "physics/collision/broad_phase.h"
 #include "physics/collision/convex.h"
+#include "physics/collision/sensor.h"
 #include "physics/collision/terrain_tree.h"
 #include "physics/core/pool.h"
 #include "physics/core/step_timer.h"
@@ -20,7 +21,6 @@
 #include "physics/world/controller.h"
 #include "physics/world/response_table.h"
 #include "physics/world/rigid_body.h"
-#include "physics/world/sensor.h"
 
 struct TContactRecord;
 

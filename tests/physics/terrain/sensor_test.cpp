@@ -8,7 +8,7 @@
 #include "physics/collision/convex.h"
 #include "physics/collision/line_sensor.h"
 #include "physics/collision/narrow_phase.h"
-#include "physics/world/sensor.h"
+#include "physics/collision/sensor.h"
 #include "physics/world/world.h"
 #include "tests/physics/physics_expect.h"
 
