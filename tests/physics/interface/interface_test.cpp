@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ne_physics.h"
-#include "physics/world/rigid_body.h"  // only to put a body to sleep
 
 namespace {
 
@@ -27,6 +26,57 @@ protected:
 
     neWorldLimits limits;
     neWorld* world = nullptr;
+};
+
+// A unit cube on a flat square of ground in a world with gravity, stepped
+// as the game steps (frames of 0.04 s in four sub-steps) until the rest
+// tests put it to sleep.
+class SleepingCube {
+public:
+    SleepingCube()
+    {
+        neWorldLimits limits;
+        limits.rigidBodiesCount = 1;
+        limits.animatedBodiesCount = 0;
+        limits.rigidParticleCount = 0;
+        const neV3 gravity = neMakeV3(0, -10, 0);
+        world = neWorld::CreateWorld(&limits, nullptr, &gravity);
+        neV3 corners[4] = {neMakeV3(-10, 0, -10), neMakeV3(10, 0, -10), neMakeV3(-10, 0, 10), neMakeV3(10, 0, 10)};
+        neTerrainTriangle triangles[2];
+        const int32_t indices[2][3] = {{0, 2, 1}, {1, 2, 3}};  // wound with their normals up
+        for (int t = 0; t < 2; ++t)
+            for (int k = 0; k < 3; ++k)
+                triangles[t].indices[k] = indices[t][k];
+        neTerrainMesh ground;
+        ground.vertices = corners;
+        ground.vertexCount = 4;
+        ground.triangles = triangles;
+        ground.triangleCount = 2;
+        world->SetTerrain(&ground);
+        body = world->CreateRigidBody();
+        body->AddGeometry()->SetBoxSize(1, 1, 1);
+        body->UpdateBoundingInfo();
+        body->SetMass(1);
+        body->SetInertiaTensor(neBoxInertiaTensor(1, 1, 1, 1));
+        body->SetPos(neMakeV3(0, 0.5f, 0));
+    }
+    ~SleepingCube() { neWorld::DestroyWorld(world); }
+    SleepingCube(const SleepingCube&) = delete;
+    SleepingCube& operator=(const SleepingCube&) = delete;
+
+    // Clears the cube's force and torque and steps until it sleeps (at most
+    // ten seconds); false when it never does.
+    bool Settle()
+    {
+        body->SetForce(neMakeV3(0, 0, 0));
+        body->SetTorque(neMakeV3(0, 0, 0));
+        for (int frame = 0; frame < 250 && !body->IsIdle(); ++frame)
+            world->Step(0.04f, 4);
+        return body->IsIdle();
+    }
+
+    neWorld* world = nullptr;
+    neRigidBody* body = nullptr;
 };
 
 TEST_F(Interface, AFreshWorldCountsNothingInUse)
@@ -56,13 +106,14 @@ TEST_F(Interface, ForcesBelowTheThresholdLeaveAnIdleBodyIdle)
                  {"1e-5 along z", {0, 0, 1e-5f, 0}, true},
                  {"-2e-6 along x", {-2e-6f, 0, 0, 0}, true},
                  {"none", {0, 0, 0, 0}, false}};
-    neRigidBody* body = world->CreateRigidBody();
+    SleepingCube cube;
+    neRigidBody* body = cube.body;
     for (const Case& c : cases) {
-        static_cast<TRigidBody*>(body)->restState = 1;  // asleep, as the rest tests leave it
+        ASSERT_TRUE(cube.Settle()) << c.name;
         body->SetForce(c.force);
         EXPECT_EQ(body->GetForce().z, c.force.z) << c.name;
         EXPECT_EQ(!body->IsIdle(), c.wakes) << c.name;
-        static_cast<TRigidBody*>(body)->restState = 1;
+        ASSERT_TRUE(cube.Settle()) << c.name << " as a torque";
         body->SetTorque(c.force);
         EXPECT_EQ(!body->IsIdle(), c.wakes) << c.name << " as a torque";
     }
