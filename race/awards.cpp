@@ -1,14 +1,14 @@
 #include "race/awards.h"
 
+#include "game/game_sounds.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/fonts.h"
 #include "graphics/screen_space.h"
 #include "graphics/textures.h"
 #include "race/race_start.h"
 #include "shell/frame.h"
-#include "shell/game_sounds.h"
 #include "shell/menus.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 #include "shell/window_proc.h"
 

@@ -3,7 +3,7 @@
 // the career award and the return to the menus.
 #pragma once
 
-#include "shell/career.h"
+#include "game/career.h"
 
 constexpr int kCareerFinalTrack = 15;  // the career's last track
 

@@ -1,12 +1,12 @@
 // The player's driving: pedals, gears, steering, sounds and lap counting.
 #include "race/player.h"
 
+#include "game/game_sounds.h"
+#include "game/settings.h"
 #include "race/car.h"
 #include "race/hud.h"
 #include "race/race_start.h"
 #include "race/waypoints.h"
-#include "shell/game_sounds.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 
 #include <algorithm>

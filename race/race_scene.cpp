@@ -1,5 +1,7 @@
 #include "race/race_scene.h"
 
+#include "game/game_sounds.h"
+#include "game/settings.h"
 #include "graphics/car_drawing.h"
 #include "graphics/rain.h"
 #include "graphics/vegetation.h"
@@ -9,8 +11,6 @@
 #include "race/race_start.h"
 #include "race/waypoints.h"
 #include "shell/frame.h"
-#include "shell/game_sounds.h"
-#include "shell/settings.h"
 
 #include <GL/gl.h>
 

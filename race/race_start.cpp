@@ -2,17 +2,17 @@
 // with the four cars and the terrain, and releases it all again.
 #include "race/race_start.h"
 
+#include "game/career.h"
+#include "game/game_sounds.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/model.h"
 #include "graphics/vegetation.h"
 #include "platform/platform.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/waypoints.h"
-#include "shell/career.h"
 #include "shell/frame.h"
-#include "shell/game_sounds.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // and records of little-endian 32-bit integers.
 #include "race/waypoints.h"
 
+#include "game/int_file.h"
 #include "race/race_start.h"
-#include "shell/int_file.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,9 @@
 // The frame function: timing, the loading sequence and the race and menu frames.
 #include "shell/frame.h"
 
+#include "game/game_sounds.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/car_models.h"
 #include "graphics/fonts.h"
 #include "graphics/model.h"
@@ -15,10 +18,7 @@
 #include "race/race_scene.h"
 #include "race/race_step.h"
 #include "shell/game_main.h"
-#include "shell/game_sounds.h"
 #include "shell/menus.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 
 #include <GL/gl.h>

@@ -1,15 +1,15 @@
 // Graphics initialisation of every new window.
 #include "shell/graphics_init.h"
 
+#include "game/career.h"
+#include "game/screen_state.h"
 #include "graphics/fonts.h"
 #include "graphics/particles.h"
 #include "graphics/rain.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
-#include "shell/career.h"
 #include "shell/frame.h"
 #include "shell/menus.h"
-#include "shell/screen_state.h"
 #include "shell/window.h"
 
 #include <GL/gl.h>

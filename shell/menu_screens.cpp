@@ -1,6 +1,6 @@
 #include "shell/menu_screens.h"
 
-#include "shell/screen_state.h"
+#include "game/screen_state.h"
 
 const MenuRectBounds kMenuRects[kMenuRectCount] = {
     {1, 249, 68, 116},    {1, 249, 168, 216},   {1, 249, 268, 316},   {1, 249, 368, 416},   {1, 249, 468, 516},

@@ -1,5 +1,8 @@
 #include "shell/menus.h"
 
+#include "game/career.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/car_models.h"
 #include "graphics/fonts.h"
 #include "graphics/model.h"
@@ -7,11 +10,8 @@
 #include "graphics/sky.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
-#include "shell/career.h"
 #include "shell/frame.h"
 #include "shell/menu_screens.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 
 #include <GL/gl.h>

@@ -1,10 +1,10 @@
 #include "shell/window.h"
 
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/fonts.h"
 #include "shell/frame.h"
 #include "shell/graphics_init.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 
 #include <GL/glu.h>

@@ -1,14 +1,14 @@
 #include "shell/window_proc.h"
 
+#include "game/career.h"
+#include "game/game_sounds.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "race/camera.h"
 #include "race/race_start.h"
-#include "shell/career.h"
 #include "shell/game_main.h"
-#include "shell/game_sounds.h"
 #include "shell/menu_screens.h"
 #include "shell/menus.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 
 #include <cstdlib>

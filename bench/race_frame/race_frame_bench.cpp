@@ -7,17 +7,17 @@
 #include "gl_window.h"
 #include "test_support.h"
 
+#include "game/career.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/sky.h"
 #include "math/ne_vec_helpers.h"
 #include "platform/platform.h"
 #include "race/car.h"
 #include "race/race_start.h"
 #include "race/waypoints.h"
-#include "shell/career.h"
 #include "shell/frame.h"
 #include "shell/graphics_init.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 
 #include <sys/resource.h>

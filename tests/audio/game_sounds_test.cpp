@@ -2,7 +2,7 @@
 #include "audio_fixtures.h"
 
 #include "audio/snd_local.h"
-#include "shell/game_sounds.h"
+#include "game/game_sounds.h"
 
 #include <AL/al.h>
 

@@ -1,7 +1,7 @@
 // The career file reader over any file.
 #include "fuzz_support.h"
 
-#include "shell/career.h"
+#include "game/career.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::UseFakePlatform();

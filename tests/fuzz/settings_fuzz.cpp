@@ -1,7 +1,7 @@
 // The settings file reader over any file.
 #include "fuzz_support.h"
 
-#include "shell/settings.h"
+#include "game/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::UseFakePlatform();

@@ -6,11 +6,11 @@
 #include "gl_window.h"
 #include "test_support.h"
 
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/fonts.h"
 #include "shell/frame.h"
 #include "shell/menus.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 #include "shell/window_proc.h"
 

@@ -4,6 +4,9 @@
 #include "gl_window.h"
 #include "test_support.h"
 
+#include "game/career.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/car_models.h"
 #include "graphics/fonts.h"
 #include "graphics/model.h"
@@ -11,15 +14,12 @@
 #include "graphics/rain.h"
 #include "graphics/sky.h"
 #include "graphics/textures.h"
-#include "shell/career.h"
 #include "shell/frame.h"
 #include "shell/game_main.h"
 #include "shell/graphics_init.h"
 #include "shell/menus.h"
-#include "shell/window_proc.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
+#include "shell/window_proc.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 // hides at the finish and when the next waypoint lies beyond the list, the
 // Space key puts a stuck car back on its wheels, and a size message reaches
 // the projection.
+#include "game/screen_state.h"
 #include "graphics/rain.h"
 #include "race/camera.h"
 #include "race/race_scene.h"
 #include "race/race_state.h"
 #include "shell/game_main.h"
-#include "shell/screen_state.h"
 #include "shell/window.h"
 #include "tests/audio/audio_files.h"
 #include "tests/graphics/gl_window.h"

@@ -2,9 +2,9 @@
 // the race hotkeys and their latch, window re-creation and the exit sequence.
 #include "shell_test_support.h"
 
-#include "shell/audio_device.h"
+#include "game/audio_device.h"
+#include "game/game_sounds.h"
 #include "shell/frame.h"
-#include "shell/game_sounds.h"
 #include "tests/audio/audio_files.h"
 
 #include <AL/al.h>

@@ -3,11 +3,11 @@
 // slide-in, the cursor's scaling and the options screen's re-created window.
 #include "shell_test_support.h"
 
-#include "shell/audio_device.h"
-#include "shell/frame.h"
-#include "shell/game_sounds.h"
-#include "shell/menus.h"
 #include "audio/snd_local.h"
+#include "game/audio_device.h"
+#include "game/game_sounds.h"
+#include "shell/frame.h"
+#include "shell/menus.h"
 #include "tests/audio/audio_files.h"
 
 #include <AL/al.h>

@@ -2,7 +2,7 @@
 // for missing, short and out-of-range files, and atomic replacement.
 #include "shell_test_support.h"
 
-#include "shell/int_file.h"
+#include "game/int_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // the shell's globals back at their start values.
 #pragma once
 
+#include "game/career.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "platform/fake_platform.h"
 #include "race/race_state.h"
-#include "shell/career.h"
 #include "shell/game_main.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 #include "shell/window_proc.h"
 

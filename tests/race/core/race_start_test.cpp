@@ -4,9 +4,9 @@
 // AddressSanitizer.
 #include "race_test_support.h"
 
+#include "game/career.h"
 #include "graphics/model.h"
 #include "race/camera.h"
-#include "shell/career.h"
 
 #include <cstddef>
 

@@ -3,13 +3,13 @@
 // that steers a car along the waypoints.
 #pragma once
 
+#include "game/settings.h"
 #include "platform/platform.h"
 #include "race/car.h"
 #include "race/race_start.h"
 #include "race/race_step.h"
 #include "race/waypoints.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "tests/graphics/test_support.h"
 #include "tools/basegen/tracks.h"
 

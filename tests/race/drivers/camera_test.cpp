@@ -3,9 +3,9 @@
 // engine speed; a mouse movement in a race puts the cursor back in the middle.
 #include "race/camera.h"
 
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "platform/fake_platform.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // cars' places and the waypoints chosen by each test. Sound is off.
 #pragma once
 
+#include "game/settings.h"
 #include "platform/platform.h"
 #include "race/car.h"
 #include "race/player.h"
@@ -10,7 +11,6 @@
 #include "race/race_step.h"
 #include "race/waypoints.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 #include "tests/physics/physics_test_support.h"
 

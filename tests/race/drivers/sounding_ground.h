@@ -5,8 +5,8 @@
 // gain, pitch and place back from OpenAL.
 #pragma once
 
-#include "shell/audio_device.h"
-#include "shell/game_sounds.h"
+#include "game/audio_device.h"
+#include "game/game_sounds.h"
 #include "tests/graphics/test_support.h"
 #include "tests/race/drivers/flat_ground.h"
 #include "tools/basegen/sounds.h"

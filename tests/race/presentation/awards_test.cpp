@@ -4,16 +4,16 @@
 #include "gl_window.h"
 #include "test_support.h"
 
+#include "game/career.h"
+#include "game/int_file.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/fonts.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
 #include "race/awards.h"
 #include "race/race_start.h"
-#include "shell/career.h"
 #include "shell/frame.h"
-#include "shell/int_file.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window_proc.h"
 
 #include <GL/gl.h>

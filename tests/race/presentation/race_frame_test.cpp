@@ -4,6 +4,9 @@
 #include "gl_window.h"
 #include "test_support.h"
 
+#include "game/career.h"
+#include "game/screen_state.h"
+#include "game/settings.h"
 #include "graphics/rain.h"
 #include "graphics/sky.h"
 #include "race/camera.h"
@@ -11,11 +14,8 @@
 #include "race/race_scene.h"
 #include "race/race_start.h"
 #include "race/waypoints.h"
-#include "shell/career.h"
 #include "shell/frame.h"
 #include "shell/graphics_init.h"
-#include "shell/screen_state.h"
-#include "shell/settings.h"
 #include "shell/window.h"
 
 #include <GL/gl.h>

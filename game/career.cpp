@@ -1,6 +1,6 @@
-#include "shell/career.h"
+#include "game/career.h"
 
-#include "shell/int_file.h"
+#include "game/int_file.h"
 
 bool g_carOpen[kCarTypeSlots] = {};
 CareerTrackRecord g_careerTracks[kCareerTrackRecords];

@@ -1,4 +1,4 @@
-#include "shell/int_file.h"
+#include "game/int_file.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell/audio_device.h"
+#include "game/audio_device.h"
 
 #include "platform/platform.h"
 

@@ -1,5 +1,5 @@
 // The game's sound effects and music objects.
-#include "shell/game_sounds.h"
+#include "game/game_sounds.h"
 
 #include <string>
 

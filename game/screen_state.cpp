@@ -1,3 +1,3 @@
-#include "shell/screen_state.h"
+#include "game/screen_state.h"
 
 int g_gameScreen = ScreenMainMenu;

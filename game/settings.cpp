@@ -1,6 +1,6 @@
-#include "shell/settings.h"
+#include "game/settings.h"
 
-#include "shell/int_file.h"
+#include "game/int_file.h"
 
 int g_resolutionIndex = 0;
 int g_colorBits = 0;
