@@ -11,6 +11,8 @@ int g_careerSpareB = 0;
 int g_careerTrack = 0;
 int g_playerCarModel = 0;
 int g_careerTrackGroup = 0;
+bool g_careerMode = false;
+bool g_careerSession = false;
 
 namespace {
 

@@ -25,6 +25,8 @@ extern int g_careerSpareB;    // stored and restored (0 in a new career)
 extern int g_careerTrack;     // career track in progress
 extern int g_playerCarModel;  // selected car type, 0-based
 extern int g_careerTrackGroup;  // group of career tracks; a quick race's end sets 0, nothing reads it
+extern bool g_careerMode;     // the race being started is a career race (its end awards once, then clears it)
+extern bool g_careerSession;  // the player came from the career garage (Restart, Exit and the race end read it)
 
 // Reads the 67 fields. Missing fields take the new-career values; a place
 // outside 0..4 reads as 0; a stage outside 1..15 starts a new career (in

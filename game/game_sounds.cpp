@@ -16,6 +16,7 @@ SoundSource g_sndMenuHover;
 Sound g_menuMusic;
 Sound g_raceMusic[11];
 int g_raceMusicIndex = 0;
+bool g_menuMusicPending;
 
 void LoadGameSounds() {
     for (int i = 0; i < 4; ++i) {

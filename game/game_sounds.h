@@ -17,6 +17,7 @@ extern SoundSource g_sndMenuHover;  // the cursor enters a menu item
 extern Sound g_menuMusic;       // "base/music/menu.ogg"
 extern Sound g_raceMusic[11];   // [0..3]: "base/music/1.ogg" to "4.ogg"; the rest never open
 extern int g_raceMusicIndex;    // 0..3: the race music that plays
+extern bool g_menuMusicPending; // the next menu frame above 15 fps starts the menu music
 
 // Loads the fifteen effects from base/sound/ and opens the five music streams
 // (looping) from base/music/; needs a current OpenAL context. Plays nothing.

@@ -1,16 +1,17 @@
 #include "race/awards.h"
 
+#include "game/career.h"
+#include "game/frame_clock.h"
 #include "game/game_sounds.h"
+#include "game/game_window.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/fonts.h"
 #include "graphics/screen_space.h"
 #include "graphics/textures.h"
+#include "platform/platform.h"
 #include "race/race_start.h"
-#include "shell/frame.h"
 #include "shell/menus.h"
-#include "shell/window.h"
-#include "shell/window_proc.h"
 
 #include <GL/gl.h>
 

@@ -1,11 +1,11 @@
 #include "race/camera.h"
 
+#include "game/frame_clock.h"
 #include "game/game_sounds.h"
 #include "game/settings.h"
 #include "platform/platform.h"
 #include "race/car.h"
 #include "race/race_state.h"
-#include "shell/frame.h"
 
 #include <AL/al.h>
 #include <GL/gl.h>

@@ -2,7 +2,7 @@
 // on its wheels.
 #include "race/car.h"
 
-#include "shell/frame.h"
+#include "game/frame_clock.h"
 
 Car g_cars[kCarCount];
 CarControllerCallback g_carCallback;

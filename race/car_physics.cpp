@@ -3,10 +3,10 @@
 // drive, drag, hard impacts and the dust feed.
 #include "race/car.h"
 
+#include "game/frame_clock.h"
 #include "game/game_sounds.h"
 #include "game/settings.h"
 #include "graphics/particles.h"
-#include "shell/frame.h"
 
 #include <cmath>
 #include <cstdlib>

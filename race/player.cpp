@@ -2,12 +2,13 @@
 #include "race/player.h"
 
 #include "game/game_sounds.h"
+#include "game/input.h"
 #include "game/settings.h"
+#include "platform/platform.h"
 #include "race/car.h"
 #include "race/hud.h"
 #include "race/race_start.h"
 #include "race/waypoints.h"
-#include "shell/window_proc.h"
 
 #include <algorithm>
 #include <cmath>

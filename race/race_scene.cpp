@@ -1,5 +1,6 @@
 #include "race/race_scene.h"
 
+#include "game/frame_clock.h"
 #include "game/game_sounds.h"
 #include "game/settings.h"
 #include "graphics/car_drawing.h"
@@ -10,7 +11,6 @@
 #include "race/car.h"
 #include "race/race_start.h"
 #include "race/waypoints.h"
-#include "shell/frame.h"
 
 #include <GL/gl.h>
 

@@ -4,6 +4,7 @@
 
 #include "game/career.h"
 #include "game/game_sounds.h"
+#include "game/game_window.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/model.h"
@@ -12,8 +13,6 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/waypoints.h"
-#include "shell/frame.h"
-#include "shell/window.h"
 
 #include <cstdio>
 #include <cstdlib>

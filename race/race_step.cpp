@@ -2,8 +2,8 @@
 // direction and the physics world's four sub-steps.
 #include "race/race_step.h"
 
+#include "game/frame_clock.h"
 #include "race/car.h"
-#include "shell/frame.h"
 
 #include <cmath>
 

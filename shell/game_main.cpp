@@ -3,6 +3,8 @@
 #include "game/audio_device.h"
 #include "game/career.h"
 #include "game/game_sounds.h"
+#include "game/game_window.h"
+#include "game/input.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "platform/platform.h"
@@ -11,7 +13,6 @@
 #include "race/race_state.h"
 #include "shell/frame.h"
 #include "shell/window.h"
-#include "shell/window_proc.h"
 
 #include <AL/al.h>
 

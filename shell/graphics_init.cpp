@@ -2,13 +2,13 @@
 #include "shell/graphics_init.h"
 
 #include "game/career.h"
+#include "game/frame_clock.h"
 #include "game/screen_state.h"
 #include "graphics/fonts.h"
 #include "graphics/particles.h"
 #include "graphics/rain.h"
 #include "graphics/textures.h"
 #include "platform/platform.h"
-#include "shell/frame.h"
 #include "shell/menus.h"
 #include "shell/window.h"
 

@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include "game/career.h"
+#include "game/frame_clock.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/car_models.h"

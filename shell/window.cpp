@@ -1,5 +1,6 @@
 #include "shell/window.h"
 
+#include "game/game_window.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/fonts.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <string>
 
-PlatWindow* g_hWnd = nullptr;
-PlatGLContext* g_hRC = nullptr;
 bool g_fullscreen = true;
 
 bool (*g_graphicsInitFunction)() = InitGraphics;

@@ -1,5 +1,6 @@
-// The game window with its OpenGL context, the projection, and the
-// multitexture extension and sphere-map helpers.
+// Making and releasing the game window with its OpenGL context (their
+// handles are in game/game_window.h), the projection, and the multitexture
+// extension and sphere-map helpers.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,8 +10,6 @@
 constexpr const char* kGameTitle = "Tarnvelo";
 constexpr const char* kGameWindowClass = "OpenGL";
 
-extern PlatWindow* g_hWnd;     // the game window (null when none)
-extern PlatGLContext* g_hRC;   // its rendering context (null when none)
 extern bool g_fullscreen;      // full screen wanted; cleared for the run when the
                                // player takes a window instead of a missing mode
 

@@ -2,6 +2,7 @@
 
 #include "game/career.h"
 #include "game/game_sounds.h"
+#include "game/input.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "race/camera.h"
@@ -13,12 +14,9 @@
 
 #include <cstdlib>
 
-bool g_keys[kKeyCount] = {};
 int g_mouseX = 0;
 int g_mouseY = 0;
 
-bool g_careerMode = false;
-bool g_careerSession = false;
 int g_quickRaceTrack = 1;
 int g_maxCarModel = 11;
 int g_optionsResolution = 2;

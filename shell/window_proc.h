@@ -1,17 +1,12 @@
-// The game window's procedure, the input state it keeps and the menu
-// actions it performs.
+// The game window's procedure, the menu cursor and selections it keeps and
+// the menu actions it performs. The keys it reports are in game/input.h.
 #pragma once
 
 #include "platform/platform.h"
 
-constexpr int kKeyCount = 256;
-
-extern bool g_keys[kKeyCount];  // key is down, indexed by virtual-key code
 extern int g_mouseX;            // cursor in the 800 x 600 menu space, y downward;
 extern int g_mouseY;            // set by the menu drawing every menu frame
 
-extern bool g_careerMode;         // the race being started is a career race
-extern bool g_careerSession;      // the player came from the career garage (Restart, Exit and the race end read it)
 extern int g_quickRaceTrack;      // track of the current quick race (1..9)
 extern int g_maxCarModel;         // highest car type index the garage can reach (11)
 extern int g_optionsResolution;   // window size chosen on the options screen: 1 640x480, 2 800x600, 3 1024x768

@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include "game/career.h"
+#include "game/input.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/sky.h"
@@ -18,7 +19,6 @@
 #include "race/waypoints.h"
 #include "shell/frame.h"
 #include "shell/graphics_init.h"
-#include "shell/window_proc.h"
 
 #include <sys/resource.h>
 

@@ -1,5 +1,5 @@
 // Frame rate and frame step with time driven through the platform clock hook.
-#include "shell/frame.h"
+#include "game/frame_clock.h"
 
 #include "platform/platform.h"
 

@@ -11,7 +11,6 @@
 #include "graphics/fonts.h"
 #include "shell/frame.h"
 #include "shell/menus.h"
-#include "shell/window.h"
 #include "shell/window_proc.h"
 
 #include <GL/gl.h>

@@ -5,6 +5,9 @@
 #include "test_support.h"
 
 #include "game/career.h"
+#include "game/frame_clock.h"
+#include "game/game_sounds.h"
+#include "game/game_window.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/car_models.h"

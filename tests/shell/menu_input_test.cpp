@@ -5,8 +5,8 @@
 
 #include "audio/snd_local.h"
 #include "game/audio_device.h"
+#include "game/frame_clock.h"
 #include "game/game_sounds.h"
-#include "shell/frame.h"
 #include "shell/menus.h"
 #include "tests/audio/audio_files.h"
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "game/career.h"
+#include "game/game_window.h"
+#include "game/input.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "platform/fake_platform.h"

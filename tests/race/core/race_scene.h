@@ -3,12 +3,12 @@
 // following the waypoints. Sound and music stay off.
 #pragma once
 
+#include "game/frame_clock.h"
 #include "game/settings.h"
 #include "race/car.h"
 #include "race/race_start.h"
 #include "race/race_step.h"
 #include "race/waypoints.h"
-#include "shell/frame.h"
 #include "tests/race/core/race_test_support.h"
 #include "tools/basegen/tracks.h"
 

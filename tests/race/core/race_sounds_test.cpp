@@ -5,9 +5,9 @@
 // player's car sounds its band's crash, a computer car's none.
 #include "race_test_support.h"
 
+#include "game/frame_clock.h"
 #include "game/game_sounds.h"
 #include "game/screen_state.h"
-#include "shell/frame.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tools/basegen/sounds.h"
 

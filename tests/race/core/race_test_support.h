@@ -3,13 +3,13 @@
 // that steers a car along the waypoints.
 #pragma once
 
+#include "game/frame_clock.h"
 #include "game/settings.h"
 #include "platform/platform.h"
 #include "race/car.h"
 #include "race/race_start.h"
 #include "race/race_step.h"
 #include "race/waypoints.h"
-#include "shell/frame.h"
 #include "tests/graphics/test_support.h"
 #include "tools/basegen/tracks.h"
 

@@ -3,6 +3,8 @@
 // cars' places and the waypoints chosen by each test. Sound is off.
 #pragma once
 
+#include "game/frame_clock.h"
+#include "game/input.h"
 #include "game/settings.h"
 #include "platform/platform.h"
 #include "race/car.h"
@@ -10,8 +12,6 @@
 #include "race/race_start.h"
 #include "race/race_step.h"
 #include "race/waypoints.h"
-#include "shell/frame.h"
-#include "shell/window_proc.h"
 #include "tests/physics/physics_test_support.h"
 
 #include <gtest/gtest.h>

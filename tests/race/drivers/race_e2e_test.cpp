@@ -7,7 +7,6 @@
 #include "race/player.h"
 #include "tests/race/core/race_test_support.h"
 #include "tests/race/drivers/scripted_player.h"
-#include "shell/window_proc.h"
 
 #include <cstdio>
 #include <string>

@@ -3,11 +3,11 @@
 // waypoint.
 #pragma once
 
+#include "game/frame_clock.h"
+#include "game/input.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/waypoints.h"
-#include "shell/frame.h"
-#include "shell/window_proc.h"
 #include "tests/race/core/race_test_support.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include "game/career.h"
+#include "game/frame_clock.h"
 #include "game/int_file.h"
 #include "game/screen_state.h"
 #include "game/settings.h"
@@ -13,8 +14,6 @@
 #include "platform/platform.h"
 #include "race/awards.h"
 #include "race/race_start.h"
-#include "shell/frame.h"
-#include "shell/window_proc.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "game/input.h"
+
+bool g_keys[kKeyCount] = {};
