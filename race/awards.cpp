@@ -11,7 +11,6 @@
 #include "graphics/textures.h"
 #include "platform/platform.h"
 #include "race/race_start.h"
-#include "shell/menus.h"
 
 #include <GL/gl.h>
 
@@ -72,7 +71,6 @@ void LeaveRace() {
     UnloadRace();
     StopRaceSounds();
     if (g_soundOn) g_sndMenuClick.Play();
-    StartMenuSlideIn();
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ constexpr int kCareerFinalTrack = 15;  // the career's last track
 void DrawStartCountdown();
 // From 1 second after the finish the place (and once, in a career race, the
 // award), from 7 seconds the fade to black, at 10 seconds back to the menus
-// with the race unloaded; this timer does not pause.
+// (the garage or the main menu) with the race unloaded and the click heard;
+// the frame function then starts the menu's slide-in. This timer does not
+// pause.
 void DrawRaceEnd();
 // The award of finishing `place` (1..4) on the current career track, when
 // the track was never placed or stored a fourth place: points 125 - 25 place,

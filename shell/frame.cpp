@@ -160,9 +160,13 @@ bool RenderFrame() {
     // The race and menu frames clear the buffers and load the identity
     // themselves before drawing anything: clearing here as well would fill
     // the whole window twice every frame.
-    if (g_gameScreen == ScreenRace) RaceFrame();
-    // The race frame may end the race and switch to a menu: the menu frame
-    // then runs in the same frame.
+    if (g_gameScreen == ScreenRace) {
+        RaceFrame();
+        // The race end switches to a menu from inside the race frame: the
+        // menu's items start sliding in, and the menu frame runs, in this
+        // same frame.
+        if (g_gameScreen != ScreenRace) StartMenuSlideIn();
+    }
     if (g_gameScreen != ScreenRace) MenuFrame();
     if (g_showFps && g_gameScreen == ScreenRace) {
         glEnable(GL_BLEND);

@@ -8,7 +8,8 @@ extern bool g_loading;             // a loading sequence is pending (true at sta
 extern float g_loadingTimer;       // seconds since the loading sequence began
 extern Model* g_garageModel;       // the garage behind the menus
 
-// Draws one frame (loading, race or menu); always true.
+// Draws one frame (loading, race or menu; a race frame that ends the race
+// starts the menu's slide-in and goes on with the menu frame); always true.
 bool RenderFrame();
 // Mode 0: the splash picture; mode 1: the loading picture with "Loading...".
 void DrawSplash(int mode);

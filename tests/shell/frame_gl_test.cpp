@@ -4,8 +4,9 @@
 // waits for a menu frame above 15 frames per second, a wet frame starts the
 // rain loop only when it is silent and effects are on, the checkpoint marker
 // hides at the finish and when the next waypoint lies beyond the list, the
-// Space key puts a stuck car back on its wheels, and a size message reaches
-// the projection.
+// Space key puts a stuck car back on its wheels, a size message reaches the
+// projection, and the frame in which the race ends starts the menu's slide-in.
+#include "game/career.h"
 #include "game/screen_state.h"
 #include "graphics/rain.h"
 #include "race/camera.h"
@@ -13,6 +14,7 @@
 #include "race/race_state.h"
 #include "shell/frame.h"
 #include "shell/game_main.h"
+#include "shell/menus.h"
 #include "shell/window.h"
 #include "shell/window_proc.h"
 #include "tests/audio/audio_files.h"
@@ -265,6 +267,40 @@ TEST_F(FrameOverARace, ASizeMessageReachesTheProjection) {
         EXPECT_NEAR(m[5], cot, 1e-4);
         EXPECT_NEAR(m[0], cot * c.height / c.width, 1e-4);
     }
+}
+
+TEST_F(FrameOverARace, TheFrameInWhichTheRaceEndsStartsTheMenusSlideIn) {
+    const struct {
+        const char* what;
+        int screen;
+        float overlay;  // seconds of the race-end overlay before the frame
+        int screenAfter;
+        bool slideStarts;
+    } cases[] = {
+        {"the race end's last frame", ScreenRace, 9.995f, ScreenMainMenu, true},
+        {"a frame of the race end", ScreenRace, 5.0f, ScreenRace, false},
+        {"a frame of the pause menu", ScreenPause, 5.0f, ScreenPause, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_gameScreen = c.screen;
+        g_raceFinished = true;
+        g_careerSession = false;
+        g_overlayTimer = c.overlay;
+        for (int i = 0; i < kMenuItemSlots; ++i) {
+            g_menuSlideX[i] = 0;  // at rest
+            g_menuItemHover[i] = true;
+        }
+        FrameOf(1.0f);
+        ASSERT_EQ(g_gameScreen, c.screenAfter);
+        // A started slide-in puts every item between 2500 and 701 to the
+        // left, and the menu frame of the same frame eases it by 7%.
+        for (int i = 0; i < kMenuItemSlots; ++i) {
+            EXPECT_EQ(g_menuSlideX[i] < -600.0f, c.slideStarts) << "item " << i << " at " << g_menuSlideX[i];
+            EXPECT_EQ(g_menuItemHover[i], !c.slideStarts) << "item " << i;
+        }
+    }
+    g_raceFinished = false;
 }
 
 }  // namespace
