@@ -25,6 +25,13 @@ struct Mood {
     float treeWeights[4];  // relative share of each type
 };
 
+// A broad hill the course climbs over, in the grid's frame like the
+// corners: the ground rises by `height` at (x, z) and falls away to nothing
+// `radius` from it.
+struct Rise {
+    float x, z, radius, height;
+};
+
 struct TrackLayout {
     int startIndex;                      // 1..5: the grid position
     std::vector<LayoutCorner> corners;   // the last corner lies on z = 0 behind the grid, the first ahead of it
@@ -34,6 +41,7 @@ struct TrackLayout {
     float hills;                         // height of the hills away from the road
     float treeDensity;                   // 0..1
     uint32_t seed;
+    std::vector<Rise> rises = {};        // the course's designed climbs
 };
 
 const TrackLayout& LayoutOf(int track);  // track 1..20

@@ -86,10 +86,18 @@ P2 Unit(P2 a) { return a * (1.0 / Len(a)); }
 double Cross2(P2 a, P2 b) { return a.x * b.z - a.z * b.x; }
 double Dot2(P2 a, P2 b) { return a.x * b.x + a.z * b.z; }
 
+// A straight or an arc of the centre line, by arc position.
+struct Piece {
+    double s0 = 0, s1 = 0;  // where it begins and ends along the line
+    double radius = 0;      // 0 for a straight
+    double turn = 0;        // signed turn through it (positive to the left), 0 for a straight
+};
+
 struct CentreLine {
     std::vector<P2> p;    // samples, about 1 unit apart, p[0] = grid middle
     std::vector<P2> dir;  // unit direction of travel at each sample
     std::vector<double> s;
+    std::vector<Piece> pieces;  // in order round the course from the grid
     double length = 0;
     bool valid = true;
 };
@@ -155,13 +163,22 @@ CentreLine BuildCentreLine(const TrackLayout& layout, P2 origin) {
             push(a.centre + r, d);
         }
     };
+    auto piece = [&](double s0, double radius, double turn) {
+        Piece q{s0, 0, radius, turn};
+        if (!c.pieces.empty()) c.pieces.back().s1 = s0;
+        c.pieces.push_back(q);
+    };
+    piece(0, 0, 0);
     straight(P2{0, 0}, arcs[0].a, false);
     for (size_t i = 0; i < n; ++i) {
+        piece(c.p.empty() ? 0 : c.length + Len(arcs[i].a + origin - c.p.back()), arcs[i].r, arcs[i].turn);
         arc(arcs[i]);
         P2 end = (i + 1 < n) ? arcs[i + 1].a : P2{0, 0};
+        piece(c.length + Len(arcs[i].b + origin - c.p.back()), 0, 0);
         straight(arcs[i].b, end, false);
     }
     c.length += Len(c.p.front() - c.p.back());
+    c.pieces.back().s1 = c.length;
     return c;
 }
 
@@ -226,8 +243,14 @@ struct Terrain {
     double minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // mesh region
     std::vector<double> roadY;  // road surface height per centre sample
 
+    // The ground's own rise and fall: noise and the designed hills.
     double Rolling(double x, double z) const {
-        return (Fbm2(x / 230.0, z / 230.0, 4, layout->seed) - 0.5) * 2.0 * layout->relief;
+        double h = (Fbm2(x / 230.0, z / 230.0, 4, layout->seed) - 0.5) * 2.0 * layout->relief;
+        for (const Rise& r : layout->rises) {
+            double d = std::hypot(x - gridMiddle.x - r.x, z - gridMiddle.z - r.z) / r.radius;
+            if (d < 1) h += r.height * 0.5 * (1 + std::cos(kPi * d));
+        }
+        return h;
     }
     // The natural ground, before the road is cut into it.
     double Natural(double x, double z, double distToRoad) const {
@@ -783,8 +806,12 @@ void AddStartGantry(const TrackWork& w, TrackBuild& out) {
                 {0.05f, 0}, {0.05f, 2}, {0, 2}, inside);
 }
 
-// The centre line's facts and the waypoint loop: evenly spaced about 32
-// apart, waypoint 0 20 ahead of the grid's middle, 1 above the road.
+// The centre line's facts and the waypoint loop. The waypoints are the
+// checkpoints a player drives through: one in each sharp corner, taken in
+// turns of up to kSharpStep each so that the computer drivers brake there,
+// a few through each sweeping bend, in turns small enough that they do not,
+// and as few as the gaps allow on the straights. Waypoint 0 lies 20 ahead of
+// the grid's middle, every one on the centre line 1 above the road.
 void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
     const CentreLine& line = w.line;
     out.length = float(line.length);
@@ -792,9 +819,44 @@ void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
     out.cellSize = float(w.cell);
     for (size_t i = 0; i < line.p.size(); ++i)
         out.centre.push_back({float(line.p[i].x), float(w.terrain.roadY[i]), float(line.p[i].z)});
-    int count = int(std::round(line.length / 32.0));
-    for (int k = 0; k < count; ++k) {
-        double s = 20.0 + line.length * k / count;
+
+    // Waypoints in the bends, at the middles of equal parts of each arc;
+    // two closer than kMinWaypointGap become one, a sharp corner's own
+    // (or waypoint 0) standing for both.
+    struct Anchor {
+        double s;
+        bool fixed;  // waypoint 0 or a sharp corner's
+    };
+    std::vector<Anchor> anchors{{kFirstWaypointAhead, true}};
+    for (const Piece& q : line.pieces) {
+        if (q.radius == 0) continue;
+        const bool sharp = q.radius < kSharpRadius;
+        const double most = sharp ? kSharpStep : kSweepStep;
+        const int parts = std::max(1, int(std::ceil(std::fabs(q.turn) / most - 1e-9)));
+        for (int k = 0; k < parts; ++k) anchors.push_back({q.s0 + (q.s1 - q.s0) * (k + 0.5) / parts, sharp});
+    }
+    std::sort(anchors.begin(), anchors.end(), [](const Anchor& a, const Anchor& b) { return a.s < b.s; });
+    for (size_t k = 0; k + 1 < anchors.size();) {
+        Anchor& a = anchors[k];
+        const Anchor& b = anchors[k + 1];
+        if (b.s - a.s >= kMinWaypointGap) {
+            ++k;
+            continue;
+        }
+        if (!a.fixed) a.s = b.fixed ? b.s : (a.s + b.s) / 2;
+        a.fixed = a.fixed || b.fixed;
+        anchors.erase(anchors.begin() + long(k) + 1);
+    }
+    // Straights between them get as few more as the longest gap allows.
+    std::vector<double> at;
+    for (size_t k = 0; k < anchors.size(); ++k) {
+        const double a = anchors[k].s;
+        const double b = k + 1 < anchors.size() ? anchors[k + 1].s : anchors[0].s + line.length;
+        at.push_back(a);
+        const int gaps = int(std::ceil((b - a) / kMaxWaypointGap - 1e-9));
+        for (int g = 1; g < gaps; ++g) at.push_back(a + (b - a) * g / gaps);
+    }
+    for (double s : at) {
         size_t i = 0;
         while (i + 1 < line.s.size() && line.s[i + 1] <= s) ++i;
         size_t i1 = (i + 1) % line.p.size();

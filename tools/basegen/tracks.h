@@ -19,7 +19,18 @@ constexpr int kTrackCount = 20;
 // higher gears (drive 2 x 0.7 x 1.2 = 1.68 less drag) a car still gains
 // speed up to about 0.15. The roads stay below this limit with a margin.
 constexpr float kMaxRoadGradient = 0.12f;
-constexpr float kMinBendRadius = 80.0f;   // the computer drivers' lower limit
+constexpr float kSharpRadius = 60.0f;     // bends tighter than this are sharp corners and hairpins
+constexpr float kMinCornerRadius = 26.0f; // the tightest hairpin
+// Waypoints are checkpoints. The computer drivers brake hard while the next
+// one lies more than 0.5 rad off their path, so a sharp corner is taken in
+// turns of up to kSharpStep rad at its waypoints (they brake there) and a
+// sweeping bend in turns of kSweepStep at most (they do not); straights get
+// one at least every kMaxWaypointGap, and none lie closer than kMinWaypointGap.
+constexpr double kSharpStep = 1.65;
+constexpr double kSweepStep = 0.3;
+constexpr double kMaxWaypointGap = 115.0;
+constexpr double kMinWaypointGap = 30.0;
+constexpr double kFirstWaypointAhead = 20.0;  // waypoint 0, ahead of the grid's middle
 constexpr int kMaxTrackTriangles = 20000;
 constexpr int kMaxTrees = 800;
 

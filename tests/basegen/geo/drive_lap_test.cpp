@@ -91,6 +91,7 @@ struct LapResult {
     float seconds = 0;
     int resets = 0;
     int crawlFrames = 0;  // frames spent braking because the target lay off to the side
+    int brakings = 0;     // times it began to brake so
 };
 
 LapResult DriveALap(int track) {
@@ -123,7 +124,7 @@ LapResult DriveALap(int track) {
     size_t target = 0, next = 0;
     int laps = 0;
     float stuck = 0, reverseTimer = 0;
-    bool reversing = false;
+    bool reversing = false, wasCrawling = false;
     const float step = car.frameStep;
     const int maxFrames = int(400.0f / (0.024f * step));  // 400 simulated seconds
     for (int frame = 0; frame < maxFrames; ++frame) {
@@ -135,7 +136,10 @@ LapResult DriveALap(int track) {
         to.Normalize();
         float d = speed > 0 ? std::atan2(dir.z * to.x - dir.x * to.z, dir.x * to.x + dir.z * to.z) : 0.0f;
         float limit = std::fabs(d) > 0.5f ? 3.5f : 30.0f;
-        if (std::fabs(d) > 0.5f && speed > 3.5f) ++result.crawlFrames;
+        const bool crawling = std::fabs(d) > 0.5f && speed > 3.5f;
+        if (crawling) ++result.crawlFrames;
+        if (crawling && !wasCrawling) ++result.brakings;
+        wasCrawling = crawling;
         auto near = [&](size_t k) {
             float dx = float(wps[k].x) - p.x, dy = float(wps[k].y) - p.y, dz = float(wps[k].z) - p.z;
             return std::sqrt(dx * dx + dy * dy + dz * dz) < 15.0f;
@@ -203,12 +207,13 @@ TEST_P(EveryRacedTrack, AComputerDriverCompletesALap) {
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.resets, 0);
     // Braking to a crawl for a target far off the direction of travel
-    // happens only now and then (hairpins, a slide), not all round.
+    // happens in the sharp bends, at least two a lap, not all round.
     int frames = int(r.seconds / (0.024f * 2.0f));
     EXPECT_LT(r.crawlFrames, frames / 8);
+    EXPECT_GE(r.brakings, 2);
     RecordProperty("lap_seconds", std::to_string(r.seconds));
-    std::printf("track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames\n", GetParam(), r.seconds,
-                r.resets, r.crawlFrames);
+    std::printf("track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames in %d brakings\n", GetParam(),
+                r.seconds, r.resets, r.crawlFrames, r.brakings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryRacedTrack, ::testing::Range(1, 16));

@@ -251,10 +251,11 @@ TEST_P(EveryTrack, CarsStartAtTheTablePositionOnAFlatClearGrid) {
     EXPECT_GT(t.build.centre[60].x, t.build.centre[0].x + 59.0f);
 }
 
-TEST_P(EveryTrack, WaypointsCloseALoopOverTheRoad) {
+TEST_P(EveryTrack, WaypointsAreCheckpointsOnTheRoadsCentreLine) {
     int n = GetParam();
     const Built& t = Track(n);
     const auto& w = t.build.waypoints;
+    const auto& c = t.build.centre;
     ASSERT_GE(w.size(), 3u);
     ASSERT_LE(w.size(), 150u);
     Vec3 p = TrackStartPosition(n);
@@ -262,12 +263,15 @@ TEST_P(EveryTrack, WaypointsCloseALoopOverTheRoad) {
     EXPECT_NEAR(w[0].z, p.z + 6.75f, 1.0f);
     // Every car on the grid passes within 15 of waypoint 0.
     for (int car = 0; car < 4; ++car) EXPECT_LT(std::fabs(p.z + 4.5f * car - w[0].z), 15.0f);
+    float total = 0;
     for (size_t i = 0; i < w.size(); ++i) {
         const Waypoint& a = w[i];
         const Waypoint& b = w[(i + 1) % w.size()];
         float d = std::sqrt(float((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)));
-        EXPECT_GE(d, 25.0f) << "after waypoint " << i;
-        EXPECT_LE(d, 40.0f) << "after waypoint " << i;
+        total += d;
+        // Whole-unit rounding moves each end by up to 0.9.
+        EXPECT_GE(d, kMinWaypointGap - 2) << "after waypoint " << i;
+        EXPECT_LE(d, kMaxWaypointGap + 2) << "after waypoint " << i;
         float y;
         int g;
         ASSERT_TRUE(t.Ground(float(a.x), float(a.z), &y, &g)) << "waypoint " << i;
@@ -276,7 +280,32 @@ TEST_P(EveryTrack, WaypointsCloseALoopOverTheRoad) {
         EXPECT_NEAR(float(a.y), y + 1.0f, 0.8f) << "waypoint " << i;
         EXPECT_EQ(a.w, 0);
         EXPECT_EQ(a.flag, 0);
+        // On the centre line, so that a car anywhere across the road, its
+        // body 1 above the ground, passes within the 15 of the waypoint.
+        size_t at = 0;
+        float nearest = 1e9f;
+        for (size_t k = 0; k < c.size(); ++k) {
+            float e = std::hypot(c[k].x - float(a.x), c[k].z - float(a.z));
+            if (e < nearest) {
+                nearest = e;
+                at = k;
+            }
+        }
+        EXPECT_LT(nearest, 1.0f) << "waypoint " << i;
+        const Vec3& before = c[(at + c.size() - 3) % c.size()];
+        const Vec3& after = c[(at + 3) % c.size()];
+        float run = std::hypot(after.x - before.x, after.z - before.z);
+        float ax = (after.z - before.z) / run, az = -(after.x - before.x) / run;  // across the road
+        for (float side : {-1.0f, 1.0f}) {
+            float x = c[at].x + side * ax * t.build.roadHalfWidth, z = c[at].z + side * az * t.build.roadHalfWidth;
+            float ground;
+            ASSERT_TRUE(t.Ground(x, z, &ground, &g));
+            float dy = ground + 1.0f - float(a.y);
+            EXPECT_LT(std::sqrt((x - a.x) * (x - a.x) + dy * dy + (z - a.z) * (z - a.z)), 14.0f) << "waypoint " << i;
+        }
     }
+    // Checkpoints, not a trail: the chime marks progress.
+    EXPECT_GE(total / float(w.size()), 45.0f);
     // The file: count, then five little-endian integers per waypoint.
     std::vector<uint8_t> bytes = SerializeLevelAi(w);
     ASSERT_EQ(bytes.size(), 4 + 20 * w.size());
@@ -299,7 +328,7 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
         float cross = std::fabs((b.x - a.x) * (d.z - a.z) - (b.z - a.z) * (d.x - a.x));
         if (cross > 1e-3f) minR = std::min(minR, ab * bd * ad / (2 * cross));
     });
-    EXPECT_GE(minR, kMinBendRadius * 0.98f);
+    EXPECT_GE(minR, kMinCornerRadius * 0.98f);
     // Distinct parts of the course stay well apart.
     for (size_t i = 0; i < N; i += 5)
         for (size_t j = i + 5; j < N; j += 5) {
@@ -321,7 +350,12 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
         float run = std::hypot(b.x - a.x, b.z - a.z);
         worstAlong = std::max(worstAlong, std::fabs(yb - ya) / run);
         float dx = (b.x - a.x) / run, dz = (b.z - a.z) / run;
-        float off = t.build.roadHalfWidth - 1;
+        // The ground's cells follow the road's edge to within 1, and to
+        // within 2 round the tightest corners.
+        const Vec3& back = c[(i + N - 8) % N];
+        float turn = std::fabs(std::atan2((a.x - back.x) * (b.z - a.z) - (a.z - back.z) * (b.x - a.x),
+                                          (a.x - back.x) * (b.x - a.x) + (a.z - back.z) * (b.z - a.z)));
+        float off = t.build.roadHalfWidth - (turn * 8 / run > 1 / kSharpRadius ? 2 : 1);
         ASSERT_TRUE(t.Ground(a.x - dz * off, a.z + dx * off, &yl, &g));
         EXPECT_TRUE(t.OnRoad(g)) << a.x - dz * off << " " << a.z + dx * off << " group " << g << " at " << i;
         ASSERT_TRUE(t.Ground(a.x + dz * off, a.z - dx * off, &yr, &g));
@@ -332,33 +366,52 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
     EXPECT_LE(worstAcross, 0.06f);
 }
 
-TEST_P(EveryTrack, ComputerDriversSeeTheirNextWaypointWellWithinHalfARadian) {
+// The turn of the course at waypoint i: from the way in to the way out.
+float TurnAt(const std::vector<Waypoint>& w, size_t i) {
+    const Waypoint& a = w[(i + w.size() - 1) % w.size()];
+    const Waypoint& b = w[i];
+    const Waypoint& d = w[(i + 1) % w.size()];
+    float ix = float(b.x - a.x), iz = float(b.z - a.z), ox = float(d.x - b.x), oz = float(d.z - b.z);
+    return std::atan2(ix * oz - iz * ox, ix * ox + iz * oz);
+}
+
+TEST_P(EveryTrack, ComputerDriversBrakeOnlyForTheSharpBends) {
     // A driver switches to waypoint k + 1 when it comes within 15 of waypoint
-    // k; it slows to a crawl when the new target lies more than 0.5 rad off
-    // its direction of travel. Follow the centre line and measure that angle
-    // at every switch.
-    const Built& t = Track(GetParam());
+    // k; it brakes hard while the new target lies more than 0.5 rad off its
+    // direction of travel. Follow the centre line and measure that angle at
+    // every switch: past 0.5 only at waypoints where the course turns by more
+    // than 0.5, and on a career track at least twice a lap.
+    const int n = GetParam();
+    const Built& t = Track(n);
     const auto& c = t.build.centre;
     const auto& w = t.build.waypoints;
     size_t N = c.size();
     size_t k = 0;
-    float worst = 0;
-    int switches = 0;
+    int switches = 0, braking = 0;
     for (size_t step = 0; step < 2 * N && switches < int(w.size()) + 2; ++step) {
         const Vec3& p = c[step % N];
         const Waypoint& target = w[k];
         float dx = target.x - p.x, dy = target.y - p.y, dz = target.z - p.z;
         if (std::sqrt(dx * dx + dy * dy + dz * dz) >= 15.0f) continue;
+        const size_t passed = k;
         k = (k + 1) % w.size();
         ++switches;
         const Vec3& q = c[(step + 1) % N];
         float hx = q.x - p.x, hz = q.z - p.z;
         float nx = w[k].x - p.x, nz = w[k].z - p.z;
         float angle = std::fabs(std::atan2(hx * nz - hz * nx, hx * nx + hz * nz));
-        worst = std::max(worst, angle);
+        if (angle <= 0.5f) continue;
+        if (switches <= int(w.size())) ++braking;
+        EXPECT_GT(std::fabs(TurnAt(w, passed)), 0.5f) << "a sweeping bend at waypoint " << passed;
     }
     EXPECT_GE(switches, int(w.size()));
-    EXPECT_LT(worst, 0.4f);
+    int sharp = 0;
+    for (size_t i = 0; i < w.size(); ++i) sharp += std::fabs(TurnAt(w, i)) > 0.5f ? 1 : 0;
+    if (n <= 15) {
+        EXPECT_GE(sharp, 2);
+        EXPECT_GE(braking, 2);
+    }
+    RecordProperty("sharp_bends", sharp);
 }
 
 TEST_P(EveryTrack, RoadCrestsAndDipsAreGentle) {
@@ -406,6 +459,59 @@ TEST(Tracks, FifteenRacedTracksHaveDifferentLayoutsAndMoods) {
     }
     EXPECT_EQ(lengths.size(), 15u);
     EXPECT_GE(looks.size(), 7u);
+}
+
+TEST(Tracks, CareerTracksHaveHairpinsSBendsLongStraightsAndClimbs) {
+    int hairpins = 0, sBends = 0, straights = 0, climbs = 0;
+    for (int n = 1; n <= 15; ++n) {
+        const auto& c = Track(n).build.centre;
+        const size_t N = c.size();
+        // Heading along the centre line, unwrapped, one sample per unit.
+        std::vector<float> heading(2 * N);
+        for (size_t i = 0; i < 2 * N; ++i) {
+            const Vec3& a = c[i % N];
+            const Vec3& b = c[(i + 1) % N];
+            float h = std::atan2(b.z - a.z, b.x - a.x);
+            if (i > 0) {
+                while (h - heading[i - 1] > 3.14159f) h -= 6.28319f;
+                while (h - heading[i - 1] < -3.14159f) h += 6.28319f;
+            }
+            heading[i] = h;
+        }
+        bool hairpin = false, sBend = false, straight = false;
+        for (size_t i = 0; i < N; ++i) {
+            // A hairpin turns the course round within 200 of road; an S-bend
+            // turns it by 0.8 rad one way and back again within 250.
+            float lo = heading[i], hi = heading[i], turnedBack = 0;
+            for (size_t j = i; j < i + 250; ++j) {
+                lo = std::min(lo, heading[j]);
+                hi = std::max(hi, heading[j]);
+                if (j < i + 200 && std::fabs(heading[j] - heading[i]) > 2.6f) hairpin = true;
+                turnedBack = std::max(turnedBack, std::min(hi - heading[i], hi - heading[j]));
+                turnedBack = std::max(turnedBack, std::min(heading[i] - lo, heading[j] - lo));
+            }
+            sBend = sBend || turnedBack > 0.8f;
+            // A long straight: 500 of road without a turn.
+            float most = 0;
+            for (size_t j = i; j < i + 500 && j < 2 * N; ++j) most = std::max(most, std::fabs(heading[j] - heading[i]));
+            straight = straight || most < 0.01f;
+        }
+        float low = 1e9f, high = -1e9f;
+        for (const Vec3& p : c) {
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+        hairpins += hairpin;
+        sBends += sBend;
+        straights += straight;
+        climbs += high - low > 15.0f;
+        std::printf("track %d:%s%s%s climbs %.0f\n", n, hairpin ? " hairpin" : "", sBend ? " S-bend" : "",
+                    straight ? " long straight" : "", high - low);
+    }
+    EXPECT_GE(hairpins, 3);
+    EXPECT_GE(sBends, 3);
+    EXPECT_GE(straights, 3);
+    EXPECT_GE(climbs, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryTrack, ::testing::Range(1, kTrackCount + 1));

@@ -50,12 +50,16 @@ TEST_P(EveryRaceTrack, CarsStandOnTheGridAndOneDrivesThirtySeconds) {
     // Car 0 follows the waypoints; the computer cars brake where they stand.
     racetest::WaypointDriver driver;
     Car& car = g_cars[0];
-    int reached = 0, frames = 0, grounded = 0;
+    int frames = 0, grounded = 0;
+    float along = 0;  // from waypoint 0 to the last waypoint reached
     float lowestUp = 1;
     for (float t = 0; t < 30; t += frame) {
         const int before = driver.target;
         driver.Update(car, g_frameStep);
-        reached += driver.target != before ? 1 : 0;
+        if (driver.target != before && before > 0) {
+            const Waypoint &a = g_waypoints[before - 1], &b = g_waypoints[before];
+            along += std::hypot(b.x - a.x, b.z - a.z);
+        }
         for (int i = 1; i < kCarCount; ++i) g_cars[i].drive = 0;
         step();
         const neV3 p = car.body->GetPos();
@@ -68,7 +72,7 @@ TEST_P(EveryRaceTrack, CarsStandOnTheGridAndOneDrivesThirtySeconds) {
     // hops over bumps aside), and well along the course.
     EXPECT_GT(lowestUp, 0.9f);
     EXPECT_GT(grounded, frames * 9 / 10);
-    EXPECT_GE(reached, 6);
+    EXPECT_GE(along, 180.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryRaceTrack, ::testing::Range(1, 16));

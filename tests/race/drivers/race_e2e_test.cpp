@@ -1,13 +1,16 @@
 // Whole races on the generated tracks with the game's race code and no
 // drawing: the three computer cars drive four laps of every track without
-// being reset, and a player who holds the up arrow and steers with the arrow
-// keys toward the next waypoint finishes the race.
+// being reset; a player who holds the up arrow and steers with the arrow
+// keys toward the next waypoint finishes the race, behind them; and a player
+// who drives well, alone on the track, beats their four-lap times on most
+// career tracks and not on the rest.
 #include "race/drivers.h"
 #include "race/hud.h"
 #include "race/player.h"
 #include "tests/race/core/race_test_support.h"
 #include "tests/race/drivers/scripted_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,7 +29,7 @@ struct RaceLog {
 };
 
 class WholeRace : public racetest::WholeRaceFolder {
-protected:
+public:
     // Loads the track and runs the 6 s on the grid with the cars held.
     void StartRace(int track) {
         WriteTrack(track);
@@ -55,19 +58,28 @@ protected:
     }
 };
 
+// The computer cars race four laps with the player's car left on the grid;
+// the frame at which each completed them, and what befell them on the way.
+RaceLog ComputerCarsFourLaps(WholeRace& race, int track) {
+    RaceLog log;
+    race.StartRace(track);
+    if (::testing::Test::HasFatalFailure()) return log;
+    const int limit = int(600 * 100 / kFrameStep);  // ten minutes of race clock
+    while (log.frames < limit && !(log.lapsDoneAt[1] && log.lapsDoneAt[2] && log.lapsDoneAt[3]))
+        race.Frame(log, [] {});  // the player's car stays on the grid
+    return log;
+}
+
 class EveryTrack : public WholeRace, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryTrack, TheComputerCarsDriveFourLapsWithoutAReset) {
     const int track = GetParam();
-    StartRace(track);
-    RaceLog log;
-    const int limit = int(600 * 100 / kFrameStep);  // ten minutes of race clock
-    while (log.frames < limit && !(log.lapsDoneAt[1] && log.lapsDoneAt[2] && log.lapsDoneAt[3]))
-        Frame(log, [] {});  // the player's car stays on the grid
+    const RaceLog log = ComputerCarsFourLaps(*this, track);
+    ASSERT_FALSE(HasFatalFailure());
     std::string line = "track " + std::to_string(track) + ", four laps in race-clock seconds:";
     for (int i = 1; i < kCarCount; ++i) {
         EXPECT_GT(log.lapsDoneAt[i], 0) << "car " << i << " laps " << g_cars[i].laps;
-        // Measured: 165 to 252 s on the generated tracks.
+        // Measured: 178 to 283 s on the generated tracks.
         EXPECT_LT(ClockSeconds(log.lapsDoneAt[i]), 320.0f) << "car " << i;
         EXPECT_FALSE(log.stuckTooLong[i]) << "car " << i << " lay still long enough to be reset";
         char part[64];
@@ -91,7 +103,7 @@ TEST_P(ScriptedPlayerTrack, APlayerSteeringForTheWaypointsFinishesTheRace) {
     while (log.frames < limit && !g_raceFinished) Frame(log, racetest::ScriptedPlayer);
     ASSERT_TRUE(g_raceFinished) << "laps " << g_cars[0].laps << " progress " << g_cars[0].progress;
     EXPECT_EQ(g_cars[0].laps, 4);
-    EXPECT_LT(ClockSeconds(log.frames), 720.0f);  // measured: 8 to 9 minutes
+    EXPECT_LT(ClockSeconds(log.frames), 720.0f);  // measured: 6.5 to 8 minutes
     const float best = LapClockValue(g_bestLapTime);
     EXPECT_GT(best, 0.0f);
     std::printf("track %d: the player finishes in %d:%02d.%02d (race clock), best lap %d:%02d.%02d, place %d\n", track,
@@ -104,5 +116,80 @@ TEST_P(ScriptedPlayerTrack, APlayerSteeringForTheWaypointsFinishesTheRace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ScriptedPlayerTrack, ::testing::Values(1, 5, 15));
+
+// Race clock of the player's four laps alone on the track (the computer cars
+// taken out of the world), driven by `player`; 0 when it does not finish in
+// `limitSeconds`.
+template <class Player>
+float FourLapsAlone(WholeRace& race, int track, Player player, float limitSeconds) {
+    race.StartRace(track);
+    if (::testing::Test::HasFatalFailure()) return 0;
+    for (int i = 1; i < kCarCount; ++i) {
+        g_simulator->FreeRigidBody(g_cars[i].body);
+        g_cars[i].body = nullptr;
+    }
+    RaceLog log;
+    const int limit = int(limitSeconds * 100 / kFrameStep);
+    while (log.frames < limit && !g_raceFinished) race.Frame(log, player);
+    const float seconds = g_raceFinished ? ClockSeconds(log.frames) : 0.0f;
+    UnloadRace();
+    return seconds;
+}
+
+// What the player who drives well does against the computer cars' four-lap
+// times on each career track: wins (faster than all three), beats one
+// (faster than the slowest), loses (slower than the fastest), or too close
+// to call. Each claim holds by 3 s of race clock or more.
+enum class Against { kWins, kBeatsOne, kLoses, kClose };
+constexpr Against kDrivingPlayerAgainst[kLastRaceTrack] = {
+    Against::kWins,  Against::kBeatsOne, Against::kClose, Against::kWins,     Against::kBeatsOne,  // 1 to 5
+    Against::kLoses, Against::kLoses,    Against::kWins,  Against::kBeatsOne, Against::kLoses,     // 6 to 10
+    Against::kWins,  Against::kWins,     Against::kBeatsOne, Against::kWins,  Against::kLoses,     // 11 to 15
+};
+
+TEST(PlayerAgainstTheComputerCars, AGoodPlayerFinishesAheadOfOneOnTenCareerTracksAndFirstOnSomeButNotAll) {
+    int ahead = 0, wins = 0, losses = 0;
+    for (Against a : kDrivingPlayerAgainst) {
+        ahead += a == Against::kWins || a == Against::kBeatsOne ? 1 : 0;
+        wins += a == Against::kWins ? 1 : 0;
+        losses += a == Against::kLoses ? 1 : 0;
+    }
+    EXPECT_GE(ahead, 10);
+    EXPECT_GE(wins, 1);
+    EXPECT_GE(losses, 1);
+}
+
+class RaceAgainstTheClock : public WholeRace, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RaceAgainstTheClock, APlayerWhoDrivesWellWinsSomeAndThePlayerWhoOnlySteersLosesAll) {
+    const int track = GetParam();
+    const RaceLog computers = ComputerCarsFourLaps(*this, track);
+    ASSERT_FALSE(HasFatalFailure());
+    float fastest = 1e9f, slowest = 0;
+    for (int i = 1; i < kCarCount; ++i) {
+        ASSERT_GT(computers.lapsDoneAt[i], 0) << "car " << i;
+        fastest = std::min(fastest, ClockSeconds(computers.lapsDoneAt[i]));
+        slowest = std::max(slowest, ClockSeconds(computers.lapsDoneAt[i]));
+    }
+    UnloadRace();
+    racetest::DrivingPlayer driver;
+    const float good = FourLapsAlone(*this, track, [&] { driver(); }, 600);
+    const float steers = FourLapsAlone(*this, track, racetest::ScriptedPlayer, 900);
+    std::printf("track %d, four laps in race-clock seconds: computer cars %.1f to %.1f, a good player %.1f, "
+                "one who only steers %.1f\n", track, fastest, slowest, good, steers);
+    RecordProperty("good_player_seconds", std::to_string(good));
+    RecordProperty("steering_player_seconds", std::to_string(steers));
+    ASSERT_GT(good, 0.0f) << "the good player did not finish";
+    ASSERT_GT(steers, 0.0f) << "the player who only steers did not finish";
+    EXPECT_GT(steers, slowest);
+    switch (kDrivingPlayerAgainst[track - 1]) {
+        case Against::kWins: EXPECT_LT(good, fastest); break;
+        case Against::kBeatsOne: EXPECT_LT(good, slowest); break;
+        case Against::kLoses: EXPECT_GT(good, fastest); break;
+        case Against::kClose: break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, RaceAgainstTheClock, ::testing::Range(kFirstRaceTrack, kLastRaceTrack + 1));
 
 }  // namespace
