@@ -34,13 +34,15 @@ fi
 
 # The seeds: the files of a generated base/, made with the plain build of the
 # content generator (the one ./test.sh or ./play.sh builds, else made here).
+# The content is the one the tests share (beside the generator), so a run
+# after the tests generates nothing.
 generator=build-test/tools/basegen/basegen
 if [[ ! -x $generator ]]; then
     generator=build/tools/basegen/basegen
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARNVELO_TESTS=OFF -DTARNVELO_BENCH=OFF >/dev/null
     cmake --build build -j"$(nproc)" --target basegen >/dev/null
 fi
-content=build-fuzz/content
+content=$(dirname "$generator")/content
 if [[ ! -f $content/base/.complete || $generator -nt $content/base/.complete ]]; then
     rm -rf "$content"
     mkdir -p "$content"

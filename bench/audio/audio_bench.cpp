@@ -3,6 +3,7 @@
 // whole-file open that the decoded-buffer cache serves, and an effect's play.
 // Run with ALSOFT_DRIVERS=null when no sound card is present.
 #include "audio_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include "audio/snd_public.h"
 
@@ -21,8 +22,7 @@ struct AudioContext {
         device = alcOpenDevice(nullptr);
         if (device) context = alcCreateContext(device, nullptr);
         if (context) alcMakeContextCurrent(context);
-        char pattern[] = "/tmp/tarnvelo-audio-bench-XXXXXX";
-        if (mkdtemp(pattern)) dir = pattern;
+        dir = folder.path();
         music = dir + "/music.ogg";
         effect = dir + "/effect.wav";
         WriteOgg(music, 44100, 2, 10.0);
@@ -34,11 +34,11 @@ struct AudioContext {
         alcMakeContextCurrent(nullptr);
         if (context) alcDestroyContext(context);
         if (device) alcCloseDevice(device);
-        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
     bool ok() const { return context != nullptr && !dir.empty(); }
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    testsupport::TempFolder folder{"audio-bench"};
     std::string dir, music, effect;
 };
 

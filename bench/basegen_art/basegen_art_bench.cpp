@@ -2,34 +2,24 @@
 // picture, sound and music writers one by one.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
 #include "tools/basegen/music.h"
 #include "tools/basegen/sounds.h"
 #include "tools/basegen/textures.h"
 
 namespace {
 
-std::string BenchDir() {
-    std::filesystem::path p = std::filesystem::temp_directory_path() / ("basegen_art_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p.string();
-}
-
 void BM_WriteTextures(benchmark::State& state) {
-    std::string dir = BenchDir();
-    for (auto _ : state) benchmark::DoNotOptimize(basegen::WriteTextures(dir));
-    std::filesystem::remove_all(dir);
+    testsupport::TempFolder dir("basegen-art-bench");
+    for (auto _ : state) benchmark::DoNotOptimize(basegen::WriteTextures(dir.path()));
 }
 BENCHMARK(BM_WriteTextures)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_WriteSounds(benchmark::State& state) {
-    std::string dir = BenchDir();
-    for (auto _ : state) benchmark::DoNotOptimize(basegen::WriteSounds(dir));
-    std::filesystem::remove_all(dir);
+    testsupport::TempFolder dir("basegen-art-bench");
+    for (auto _ : state) benchmark::DoNotOptimize(basegen::WriteSounds(dir.path()));
 }
 BENCHMARK(BM_WriteSounds)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
 // Reading models and pictures: a track-sized MilkShape 3D model, its
 // flattened triangle list and surface classes, and a 256 x 256 BMP.
-#include "fixtures.h"
+#include "tests/graphics/fixtures.h"
 
 #include "graphics/model.h"
 #include "platform/bmp.h"

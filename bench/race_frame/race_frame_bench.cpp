@@ -1,11 +1,13 @@
 // The whole race frame at 800 x 600: track, sky, four cars, trees, checkpoint
 // marker and HUD, with the chase camera behind car 0, which a scripted
 // player drives around track 1 (up held, steering toward the next waypoint).
-// Generates the content into a scratch folder first. Prints the frame rate
-// of each second, where a frame's time goes, then "race frame: N fps" over
-// the whole timed run.
-#include "gl_window.h"
-#include "test_support.h"
+// Reads the generated content (made once per generator build) through a
+// scratch folder. Prints the frame rate of each second, where a frame's time
+// goes, then "race frame: N fps" over the whole timed run.
+#include "tests/support/generated_content.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/sprites.h"
 
 #include "game/career.h"
 #include "game/input.h"
@@ -59,8 +61,7 @@ void ScriptPlayer() {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
     testsupport::ScratchFolder folder;
-    const std::string command = std::string("'") + BASEGEN_PATH + "' . > basegen.log 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    if (!testsupport::UseGeneratedContent(true)) {
         std::fprintf(stderr, "content generation failed\n");
         return 1;
     }

@@ -22,12 +22,6 @@ void Put32(std::string& out, uint32_t v) {
 
 }  // namespace
 
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 bool WriteWav(const std::string& path, const WavSpec& spec) {
     const int bytesPerSample = spec.bits / 8;
     std::string data;

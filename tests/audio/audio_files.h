@@ -1,6 +1,8 @@
 // WAV and Ogg Vorbis files written on the spot for the sound tests and benchmarks.
 #pragma once
 
+#include "tests/support/file_bytes.h"
+
 #include <string>
 
 struct WavSpec {
@@ -17,4 +19,4 @@ bool WriteWav(const std::string& path, const WavSpec& spec);
 bool WriteOgg(const std::string& path, int rate, int channels, double seconds);
 
 // Writes raw bytes to a file; false on failure.
-bool WriteBytes(const std::string& path, const std::string& bytes);
+using testsupport::WriteBytes;

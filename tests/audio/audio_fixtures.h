@@ -3,21 +3,20 @@
 #pragma once
 
 #include "audio_files.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/scratch_folder.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct RecordedBox {
-    std::string text;
-    std::string caption;
-    unsigned int flags;
-};
+using RecordedBox = testsupport::Box;
 
 // Opens the default OpenAL device and a current context for each test, empties
 // the decoded-buffer cache (its buffers belong to the device), records message
@@ -28,12 +27,21 @@ protected:
     void TearDown() override;
     // A path inside the test's temporary folder.
     std::string Path(const std::string& name) const;
+    // Makes the test's temporary folder the working folder until TearDown.
+    void EnterFolder() {
+        if (!dir.empty()) in_ = std::make_unique<testsupport::InFolder>(dir);
+    }
     // The boxes shown since SetUp.
-    static std::vector<RecordedBox>& Boxes();
+    static const std::vector<RecordedBox>& Boxes() { return testsupport::BoxRecorder::boxes(); }
 
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     std::string dir;
+
+private:
+    std::unique_ptr<testsupport::BoxRecorder> boxes_;
+    std::unique_ptr<testsupport::TempFolder> folder_;
+    std::unique_ptr<testsupport::InFolder> in_;
 };
 
 // One integer or float property of a source or a buffer, -1 when OpenAL gives none.

@@ -27,11 +27,6 @@ using Bytes = std::vector<unsigned char>;
 
 const std::string kData = AUDIO_TEST_DATA;
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 void Put32(Bytes& b, uint32_t v) {
     for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
 }
@@ -138,7 +133,7 @@ TEST_F(BadSoundFiles, OggFilesThatCrashOrExhaustTheDecoderAreRefusedWholeAndStre
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = kData + "/" + c.file;
-        const Bytes bytes = ReadFile(path);
+        const Bytes bytes = testsupport::ReadBytes(path);
         ASSERT_FALSE(bytes.empty());
         std::string why;
         EXPECT_EQ(CheckVorbisHeaders(bytes.data(), bytes.size(), &why), *c.refusal == '\0');
@@ -205,7 +200,7 @@ TEST_F(BadSoundFiles, AWholeFileHoldsTheSamplesItDecodesNotTheCountItDeclares) {
     // Declared counts of 2 GiB of samples, of one whose size overflowed to just
     // under the old check, and of one whose size overflowed a signed 64-bit
     // integer: the decoded half second is what is kept.
-    const Bytes file = ReadFile(Path("tone.ogg"));
+    const Bytes file = testsupport::ReadBytes(Path("tone.ogg"));
     const int64_t declared[] = {536870911, 4611686018964258815, 6989587033996354951};
     for (int64_t samples : declared) {
         SCOPED_TRACE(samples);

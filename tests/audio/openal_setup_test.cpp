@@ -2,6 +2,8 @@
 // Soft's null backend (TARNVELO_NO_AUDIO_DEVICE: built for a run with no
 // backend, where no device can open).
 #include "audio_files.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/scratch_folder.h"
 
 #include "audio/snd_local.h"
 #include "audio/snd_public.h"
@@ -12,33 +14,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> g_boxes;  // "caption: text" of each box shown
-
 class OpenAlSetupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_boxes.clear();
-        PlatSetMessageBoxHook([](const char* text, const char* caption, uint32_t) {
-            g_boxes.push_back(std::string(caption) + ": " + text);
-            return static_cast<int>(PLAT_IDOK);
-        });
-        char pattern[] = "/tmp/tarnvelo-openal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        boxes_ = std::make_unique<testsupport::BoxRecorder>();
+        folder_ = std::make_unique<testsupport::TempFolder>("openal");
+        dir = folder_->path();
     }
     void TearDown() override {
         ShutdownOpenAl();
-        PlatSetMessageBoxHook(nullptr);
-        std::filesystem::remove_all(dir);
+        boxes_.reset();
+        folder_.reset();
     }
+    // "caption: text" of each box shown
+    static std::vector<std::string> Boxes() { return testsupport::BoxRecorder::Shown(); }
     std::string dir;
+
+private:
+    std::unique_ptr<testsupport::BoxRecorder> boxes_;
+    std::unique_ptr<testsupport::TempFolder> folder_;
 };
 
 #ifndef TARNVELO_NO_AUDIO_DEVICE
@@ -82,7 +83,7 @@ TEST_F(OpenAlSetupTest, SetsUpAndShutsDownTwiceInOneRun) {
         EXPECT_EQ(alcGetCurrentContext(), nullptr);
     }
     EXPECT_FALSE(ShutdownOpenAl()) << "nothing is left to close";
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(OpenAlSetupTest, InfoTextListsTheDeviceThenTheLibrary) {
@@ -115,8 +116,8 @@ TEST_F(OpenAlSetupTest, AlcErrorIsShownInABoxCaptionedError) {
     ALCint value = 0;
     alcGetIntegerv(g_alcDevice, 0x7fff, 1, &value);  // no such property: an error on the device
     EXPECT_FALSE(CheckAlcError());
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].rfind("Error: ALC error: ", 0), 0u) << g_boxes[0];
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Error: ALC error: ", 0), 0u) << Boxes()[0];
     EXPECT_TRUE(CheckAlcError()) << "reading the error clears it";
 }
 
@@ -126,7 +127,7 @@ TEST_F(OpenAlSetupTest, WithoutADeviceSetUpFailsWithABox) {
     EXPECT_FALSE(InitOpenAl());
     EXPECT_EQ(g_alcDevice, nullptr);
     EXPECT_EQ(g_alcContext, nullptr);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{"Error: Default sound device not present"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Default sound device not present"});
     EXPECT_FALSE(ShutdownOpenAl());
 }
 

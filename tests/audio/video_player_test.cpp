@@ -1,6 +1,9 @@
 // The intro video player against short AVI files encoded by the test: each
 // frame's picture is read back from the texture as the player advances.
-#include "../graphics/gl_window.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "video_files.h"
 
 #include "audio/avi_player.h"
@@ -13,13 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> g_boxes;  // the text of every box shown
 
 // A scratch folder made current (the player reads base/video/intro.avi), a
 // window with a GL context and a bound texture, and recorded boxes.
@@ -27,26 +28,17 @@ class VideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
-        char pattern[] = "/tmp/tarnvelo-video-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
+        folder_ = std::make_unique<testsupport::ScratchFolder>("video");
         std::filesystem::create_directories("base/video");
-        g_boxes.clear();
-        PlatSetMessageBoxHook([](const char* text, const char*, uint32_t) {
-            g_boxes.push_back(text);
-            return static_cast<int>(PLAT_IDOK);
-        });
+        boxes_ = std::make_unique<testsupport::BoxRecorder>();
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
     void TearDown() override {
         ShutdownAviPlayer();
         glDeleteTextures(1, &texture);
-        PlatSetMessageBoxHook(nullptr);
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
+        boxes_.reset();
+        folder_.reset();
     }
 
     // The bound texture's RGB bytes, bottom row first; empty when it has no image.
@@ -79,8 +71,10 @@ protected:
     }
 
     testsupport::GlWindow gl;
-    std::string dir;
-    std::filesystem::path previous;
+    // The text of every box shown.
+    static std::vector<std::string> Boxes() { return testsupport::BoxRecorder::Texts(); }
+    std::unique_ptr<testsupport::ScratchFolder> folder_;
+    std::unique_ptr<testsupport::BoxRecorder> boxes_;
     GLuint texture = 0;
 };
 
@@ -106,7 +100,7 @@ TEST_F(VideoPlayerTest, FramesAdvanceWithElapsedTimeAndWrapInEveryCodec) {
         spec.codec = c.codec;
         ASSERT_TRUE(WriteAvi("base/video/intro.avi", spec));
         InitAviPlayer();
-        ASSERT_TRUE(g_boxes.empty()) << g_boxes.front();
+        ASSERT_TRUE(Boxes().empty()) << Boxes().front();
         ASSERT_TRUE(g_aviReady);
         EXPECT_EQ(g_aviWidth, 64);
         EXPECT_EQ(g_aviHeight, 48);
@@ -164,7 +158,7 @@ TEST_F(VideoPlayerTest, FramesShorterThanAMillisecondAdvanceOnePerUpdate) {
     // Encoders and the muxer refuse such rates: the test writes 10 frames a
     // second and rewrites the stream header's rate to 2000 (scale 1).
     ASSERT_TRUE(WriteAvi("clip.avi", VideoSpec{}));
-    std::string bytes = ReadAll("clip.avi");
+    std::string bytes = testsupport::ReadText("clip.avi");
     const size_t strh = bytes.find("strh");
     ASSERT_NE(strh, std::string::npos);
     const uint32_t scaleAndRate[2] = {1, 2000};  // little-endian on this machine
@@ -184,7 +178,7 @@ TEST_F(VideoPlayerTest, FramesShorterThanAMillisecondAdvanceOnePerUpdate) {
 TEST_F(VideoPlayerTest, FileWithoutPlayableVideoShowsTheBoxesAndLeavesThePlayerInert) {
     VideoSpec good;
     ASSERT_TRUE(WriteAvi("good.avi", good));
-    const std::string bytes = ReadAll("good.avi");
+    const std::string bytes = testsupport::ReadText("good.avi");
     const size_t movi = bytes.find("movi");
     ASSERT_NE(movi, std::string::npos);
     VideoSpec audioOnly;
@@ -201,7 +195,7 @@ TEST_F(VideoPlayerTest, FileWithoutPlayableVideoShowsTheBoxesAndLeavesThePlayerI
     } cases[] = {
         {"missing file", "missing", both},
         {"not a video file", "RIFF, but nothing a reader could play", both},
-        {"sound only", ReadAll("audio.avi"), both},
+        {"sound only", testsupport::ReadText("audio.avi"), both},
         {"cut inside the headers", bytes.substr(0, 60), both},
         {"cut before the first frame", bytes.substr(0, movi + 4), frameOnly},
     };
@@ -211,9 +205,9 @@ TEST_F(VideoPlayerTest, FileWithoutPlayableVideoShowsTheBoxesAndLeavesThePlayerI
         if (c.content != "missing") {
             std::ofstream("base/video/intro.avi", std::ios::binary) << c.content;
         }
-        g_boxes.clear();
+        testsupport::BoxRecorder::Clear();
         InitAviPlayer();
-        EXPECT_EQ(g_boxes, c.boxes);
+        EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_FALSE(g_aviReady);
         // Every later call does nothing: no frame moves, no texture is made.
         UpdateAviPlayer(500);
@@ -230,13 +224,13 @@ TEST_F(VideoPlayerTest, FileCutAfterSomeFramesPlaysThemAndHoldsTheLastOne) {
     VideoSpec spec;
     spec.frames = 6;
     ASSERT_TRUE(WriteAvi("good.avi", spec));
-    const std::string bytes = ReadAll("good.avi");
+    const std::string bytes = testsupport::ReadText("good.avi");
     // Frames of 64 x 48 BGR: the cut falls inside the fourth frame's data.
     const size_t frameBytes = 64 * 48 * 3;
     const size_t movi = bytes.find("movi");
     std::ofstream("base/video/intro.avi", std::ios::binary) << bytes.substr(0, movi + 4 + 3 * (frameBytes + 8) + 100);
     InitAviPlayer();
-    ASSERT_TRUE(g_boxes.empty());
+    ASSERT_TRUE(Boxes().empty());
     ASSERT_TRUE(g_aviReady);
     for (int f : {0, 1, 2}) {
         GrabAviFrame(f);

@@ -1,7 +1,7 @@
 // The car types: each type's three models come from its own folder, and the
 // type table holds the axle and light positions the drawing reads.
 #include "fixtures.h"
-#include "test_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include "graphics/car_models.h"
 #include "graphics/model.h"

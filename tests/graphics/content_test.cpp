@@ -1,7 +1,10 @@
 // The content generator's base/ folder loads through the game's readers: every
 // sprite, numbered texture, sky face and model, without a single error box.
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/support/generated_content.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/sprites.h"
 
 #include "graphics/car_models.h"
 #include "graphics/model.h"
@@ -19,8 +22,7 @@ using testsupport::ScratchFolder;
 
 TEST(GeneratedContent, EveryPictureAndModelLoads) {
     ScratchFolder folder;
-    const std::string command = std::string("'") + BASEGEN_PATH + "' . > basegen.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::UseGeneratedContent(true));
     GlWindow gl;
     ASSERT_TRUE(gl.ok());
     testsupport::BoxRecorder boxes;

@@ -2,7 +2,7 @@
 // flare and the reflection cube map, drawn under Xvfb and read back.
 #include "fixtures.h"
 #include "gl_models.h"
-#include "gl_window.h"
+#include "tests/support/gl_window.h"
 
 #include "graphics/car_models.h"
 #include "graphics/gl_features.h"

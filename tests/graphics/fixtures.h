@@ -1,6 +1,8 @@
 // Small picture and model files built in memory by the graphics tests.
 #pragma once
 
+#include "tests/support/file_bytes.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -135,12 +137,7 @@ inline Bytes TgaUncompressed(int width, int height, int bits) {
     return b;
 }
 
-inline bool WriteFile(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
+inline bool WriteFile(const std::string& path, const Bytes& bytes) { return testsupport::WriteBytes(path, bytes); }
 
 // --- MilkShape 3D -----------------------------------------------------------
 

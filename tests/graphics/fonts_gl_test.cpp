@@ -1,8 +1,8 @@
 // Text drawing: which display lists are called, in which pass, where the
 // glyphs land and what state is left behind.
 #include "fixtures.h"
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
 
 #include "graphics/fonts.h"
 #include "graphics/textures.h"

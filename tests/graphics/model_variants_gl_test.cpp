@@ -3,7 +3,7 @@
 // the slot sort and the draw list's bound.
 #include "fixtures.h"
 #include "gl_models.h"
-#include "gl_window.h"
+#include "tests/support/gl_window.h"
 
 #include "graphics/gl_features.h"
 #include "graphics/model.h"

@@ -2,7 +2,8 @@
 // executable is built with AddressSanitizer: a read or write past any buffer,
 // or a picture left unreleased, fails it.
 #include "fixtures.h"
-#include "test_support.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/scratch_folder.h"
 
 #include "graphics/model.h"
 #include "graphics/textures.h"

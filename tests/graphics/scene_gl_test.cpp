@@ -1,8 +1,8 @@
 // The race scene's drawings: sky box, rain, tree billboards, checkpoint
 // marker, particles and car wheels, checked by reading pixels back and by
 // recording the GL calls they make.
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
 
 #include "graphics/car_drawing.h"
 #include "graphics/car_models.h"

@@ -1,7 +1,7 @@
 // Texture uploads, checked by reading the textures back from GL.
 #include "fixtures.h"
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
 
 #include "graphics/model.h"
 #include "graphics/textures.h"

@@ -7,8 +7,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 Rgb QuadrantColour(int frame, int quadrant) {
@@ -147,11 +145,4 @@ bool WriteAvi(const std::string& path, const VideoSpec& spec) {
     if (opened) avio_closep(&out->pb);
     avformat_free_context(out);
     return ok;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }

@@ -28,6 +28,3 @@ Rgb QuadrantColour(int frame, int quadrant);
 // Writes an AVI file with the codec, size, rate and frame count of the
 // given video description; false on failure.
 bool WriteAvi(const std::string& path, const VideoSpec& spec);
-
-// The whole file's bytes (empty when it cannot be read).
-std::string ReadAll(const std::string& path);

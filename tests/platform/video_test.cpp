@@ -1,6 +1,8 @@
 // The video layer on FFmpeg's libraries, against short AVI files encoded by
 // the test. Built with AddressSanitizer: every stream, decoder, frame, bitmap
 // and scaler must be freed, also after a failed open.
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "video_files.h"
 
 #include "platform/video.h"
@@ -17,17 +19,11 @@ namespace {
 class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarnvelo-video-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         PlatVideoInit();
     }
-    void TearDown() override {
-        PlatVideoExit();
-        std::filesystem::remove_all(dir);
-    }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-    std::string dir;
+    void TearDown() override { PlatVideoExit(); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
+    testsupport::TempFolder folder_{"video"};
 };
 
 TEST_F(VideoTest, FramesFetchedInAnyOrderEachGiveTheirOwnPicture) {
@@ -87,7 +83,7 @@ TEST_F(VideoTest, FramesFetchedInAnyOrderEachGiveTheirOwnPicture) {
 
 TEST_F(VideoTest, FilesWithoutAPlayableFrameGiveNoStreamOrNoFrameReader) {
     ASSERT_TRUE(WriteAvi(Path("good.avi"), VideoSpec{}));
-    const std::string bytes = ReadAll(Path("good.avi"));
+    const std::string bytes = testsupport::ReadText(Path("good.avi"));
     const size_t movi = bytes.find("movi");
     ASSERT_NE(movi, std::string::npos);
     VideoSpec audioOnly;
@@ -103,7 +99,7 @@ TEST_F(VideoTest, FilesWithoutAPlayableFrameGiveNoStreamOrNoFrameReader) {
         {"missing file", "missing", false},
         {"empty file", "", false},
         {"not a video file", "RIFF, but nothing a reader could play", false},
-        {"sound only", ReadAll(Path("audio.avi")), false},
+        {"sound only", testsupport::ReadText(Path("audio.avi")), false},
         {"cut inside the headers", bytes.substr(0, 60), false},
         {"cut before the first frame", bytes.substr(0, movi + 4), true},
     };

@@ -18,8 +18,8 @@
 #include "shell/window.h"
 #include "shell/window_proc.h"
 #include "tests/audio/audio_files.h"
-#include "tests/graphics/gl_window.h"
-#include "tests/race/drivers/sounding_ground.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/sounding_ground.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

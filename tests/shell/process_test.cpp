@@ -3,6 +3,7 @@
 // when its display goes away, writes both settings files and exits with 0;
 // its splash keeps the wall clock's pace.
 #include "shell_test_support.h"
+#include "tests/support/generated_content.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,37 +20,6 @@
 extern char** environ;
 
 namespace {
-
-// The generated content, made once beside the generator for all runs of the
-// tests with this generator build (making it takes a while): the folder
-// holding its base/.
-std::string GeneratedContent() {
-    namespace fs = std::filesystem;
-    const fs::path generator = BASEGEN_PATH;
-    const std::string prefix = "shell-test-content-";
-    const auto stamp = fs::last_write_time(generator).time_since_epoch().count();
-    const fs::path ready = generator.parent_path() / (prefix + std::to_string(stamp));
-    if (fs::exists(ready / "base")) return ready.string();
-    // Made beside it, then renamed into place, so tests running at the same
-    // time never see half of it.
-    const fs::path making = ready.string() + ".making-" + std::to_string(getpid());
-    fs::create_directories(making);
-    const std::string command =
-        "cd '" + making.string() + "' && '" + generator.string() + "' . > basegen.log 2>&1";
-    if (std::system(command.c_str()) != 0) return "";
-    std::error_code taken;
-    fs::rename(making, ready, taken);
-    if (taken) fs::remove_all(making, taken);  // another test made it first
-    // Content of earlier generator builds is not used again.
-    for (const fs::directory_entry& e : fs::directory_iterator(generator.parent_path())) {
-        const std::string name = e.path().filename().string();
-        std::error_code ignored;
-        if (name.rfind(prefix, 0) == 0 && e.path() != ready && name.find(".making-") == std::string::npos) {
-            fs::remove_all(e.path(), ignored);
-        }
-    }
-    return ready.string();
-}
 
 // Starts a program (looked up in PATH unless given with a path) with its
 // arguments and the environment entries, its stderr going to the file;
@@ -72,18 +43,7 @@ class GameProcess : public ShellTest {
 protected:
     // Puts the generated content (all but the two settings files) into the
     // test's base/.
-    static bool LinkContent() {
-        namespace fs = std::filesystem;
-        const std::string content = GeneratedContent();
-        if (content.empty()) return false;
-        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(content) / "base")) {
-            if (e.path().extension() == ".inf") continue;
-            std::error_code err;
-            fs::create_symlink(e.path(), fs::path("base") / e.path().filename(), err);
-            if (err) return false;
-        }
-        return true;
-    }
+    static bool LinkContent() { return testsupport::UseGeneratedContent(false); }
     // Starts the game in the test's folder with extra environment entries;
     // its stderr goes to base/../stderr.txt.
     pid_t Start(const std::vector<std::string>& extraEnv) {

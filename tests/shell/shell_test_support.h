@@ -12,6 +12,8 @@
 #include "shell/game_main.h"
 #include "shell/window.h"
 #include "shell/window_proc.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,56 +21,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
-}
-
-inline std::vector<unsigned char> IntBytes(const std::vector<int32_t>& values) {
-    std::vector<unsigned char> out;
-    for (int32_t v : values) {
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
-    }
-    return out;
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline bool FileExists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
+using testsupport::FileExists;
+using testsupport::IntBytes;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // A fixture running in its own temporary working folder with an empty base/.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        char pattern[] = "/tmp/tarnvelo-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir_ = cwd;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        folder_ = std::make_unique<testsupport::ScratchFolder>("shell");
         ASSERT_EQ(mkdir("base", 0700), 0);
         ResetShellGlobals();
     }
     void TearDown() override {
         if (g_hWnd || g_hRC) DestroyGameWindow();
-        if (chdir(oldDir_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir_;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        folder_.reset();
         g_frameFunction = nullptr;
         g_graphicsInitFunction = nullptr;
     }
@@ -91,7 +65,7 @@ protected:
         g_colorBits = 32;
         g_depthBits = 24;
     }
-    std::string dir_, oldDir_;
+    std::unique_ptr<testsupport::ScratchFolder> folder_;
 };
 
 // A shell fixture over the fake platform, reset before and after each test.

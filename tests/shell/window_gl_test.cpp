@@ -2,6 +2,7 @@
 // title, re-creation, the full-screen question, the projection and the
 // multitexture entry points.
 #include "shell_test_support.h"
+#include "tests/support/message_boxes.h"
 
 #include <GL/gl.h>
 
@@ -9,26 +10,20 @@
 
 namespace {
 
-int g_answer = PLAT_IDYES;
-std::vector<PlatFakeBox> g_boxes;
-int Answer(const char* text, const char* caption, uint32_t flags) {
-    g_boxes.push_back({text, caption, flags});
-    return g_answer;
-}
-
 class GameWindowGl : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
         PlatUseFakeBackend(false);
-        PlatSetMessageBoxHook(Answer);  // never a real box in a test
-        g_boxes.clear();
+        boxes_ = std::make_unique<testsupport::BoxRecorder>(PLAT_IDYES);  // never a real box in a test
         g_fullscreen = false;
     }
     void TearDown() override {
         ShellTest::TearDown();
-        PlatSetMessageBoxHook(nullptr);
+        boxes_.reset();
     }
+    static const std::vector<testsupport::Box>& Boxes() { return testsupport::BoxRecorder::boxes(); }
+    std::unique_ptr<testsupport::BoxRecorder> boxes_;
     // The game window's client size as "WxH".
     static std::string ClientSize() {
         int w = 0, h = 0;
@@ -56,7 +51,7 @@ TEST_F(GameWindowGl, AWindowedGameHasTheAskedClientSizeBuffersAndTitle) {
     EXPECT_EQ(ClientSize(), "800x600");
     ExpectBuffers(g_depthBits);
     EXPECT_STREQ(PlatGetWindowTitle(g_hWnd), "Tarnvelo");
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GameWindowGl, TheWindowCanBeDestroyedAndMadeAgainWithOtherSettings) {
@@ -67,36 +62,36 @@ TEST_F(GameWindowGl, TheWindowCanBeDestroyedAndMadeAgainWithOtherSettings) {
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 640, 480, 16, false));
     EXPECT_EQ(ClientSize(), "640x480");
     ExpectBuffers(16);
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GameWindowGl, AFullScreenModeTheScreenLacksAsksAndYesGivesAWindow) {
     // The virtual screen has 1024x768 only.
-    g_answer = PLAT_IDYES;
+    testsupport::BoxRecorder::Answer(PLAT_IDYES);
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 800, 600, 32, true));
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text,
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text,
               "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?");
-    EXPECT_EQ(g_boxes[0].caption, "Quorv GL");
-    EXPECT_EQ(g_boxes[0].flags, PLAT_MB_YESNO | PLAT_MB_ICONEXCLAMATION);
+    EXPECT_EQ(Boxes()[0].caption, "Quorv GL");
+    EXPECT_EQ(Boxes()[0].flags, PLAT_MB_YESNO | PLAT_MB_ICONEXCLAMATION);
     EXPECT_FALSE(g_fullscreen);
     EXPECT_EQ(ClientSize(), "800x600");
 }
 
 TEST_F(GameWindowGl, AFullScreenModeTheScreenLacksAnsweredNoFails) {
-    g_answer = PLAT_IDNO;
+    testsupport::BoxRecorder::Answer(PLAT_IDNO);
     EXPECT_FALSE(CreateGameWindow(kGameTitle, 800, 600, 32, true));
-    ASSERT_EQ(g_boxes.size(), 2u);
-    EXPECT_EQ(g_boxes[1].text, "Program Will Now Close.");
-    EXPECT_EQ(g_boxes[1].caption, "ERROR");
-    EXPECT_EQ(g_boxes[1].flags, PLAT_MB_OK | PLAT_MB_ICONSTOP);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, "Program Will Now Close.");
+    EXPECT_EQ(Boxes()[1].caption, "ERROR");
+    EXPECT_EQ(Boxes()[1].flags, PLAT_MB_OK | PLAT_MB_ICONSTOP);
     EXPECT_EQ(g_hWnd, nullptr);
     PlatUnregisterClass(kGameWindowClass);  // a refused mode leaves the class registered
 }
 
 TEST_F(GameWindowGl, AFullScreenModeTheScreenHasNeedsNoQuestion) {
     ASSERT_TRUE(CreateGameWindow(kGameTitle, 1024, 768, 32, true));
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(g_fullscreen);
     EXPECT_EQ(ClientSize(), "1024x768");
 }

@@ -247,4 +247,42 @@ TEST(ExtensionList, OnlyAWholeEntryMatches) {
     EXPECT_FALSE(IsInExtensionList(nullptr, "GL_ARB_multitexture"));
 }
 
+// A mouse movement through the window procedure: in a race the cursor goes
+// back to the middle of the window; elsewhere it stays where it was.
+class MouseInRace : public FakeShellTest {
+protected:
+    void SetUp() override {
+        FakeShellTest::SetUp();
+        width_ = g_windowWidth;
+        height_ = g_windowHeight;
+    }
+    void TearDown() override {
+        g_windowWidth = width_;
+        g_windowHeight = height_;
+        FakeShellTest::TearDown();
+    }
+    int width_ = 0, height_ = 0;
+};
+
+TEST_F(MouseInRace, OnlyARaceTakesTheCursorBackWhenTheMouseMoves) {
+    g_windowWidth = 800;
+    g_windowHeight = 600;
+    const struct {
+        int screen, x, y;
+    } cases[] = {
+        {ScreenRace, 400, 300},
+        {ScreenMainMenu, 13, 577},
+        {ScreenPause, 13, 577},
+    };
+    for (const auto& c : cases) {
+        g_gameScreen = c.screen;
+        PlatFakeSetCursor(13, 577);
+        EXPECT_EQ(GameWindowProc(nullptr, PLAT_MSG_MOUSEMOVE, 0, 13 | (577 << 16)), 0);
+        int x = -1, y = -1;
+        ASSERT_TRUE(PlatGetCursorPos(&x, &y));
+        EXPECT_EQ(x, c.x) << "screen " << c.screen;
+        EXPECT_EQ(y, c.y) << "screen " << c.screen;
+    }
+}
+
 }  // namespace

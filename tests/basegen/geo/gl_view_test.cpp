@@ -6,16 +6,17 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "gl_window.h"
 #include "graphics/model.h"
 #include "tests/basegen/geo/png_write.h"
+#include "tests/support/generated_content.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/basegen/tracks.h"
 
 namespace {
@@ -77,25 +78,11 @@ void SetSun() {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
 }
 
+// The generated content, read through a scratch folder of the test's own.
 class GeneratedRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/basegen-geo-gl-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        char buffer[4096];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        std::string cmd = std::string(BASEGEN_BINARY) + " '" + dir_ + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        if (chdir(previous_.c_str()) != 0) std::abort();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (std::system(cmd.c_str()) != 0) {
-        }
-    }
-    std::string dir_, previous_;
+    void SetUp() override { ASSERT_TRUE(testsupport::UseGeneratedContent(true)); }
+    testsupport::ScratchFolder folder_{"basegen-geo-gl"};
 };
 
 }  // namespace

@@ -11,17 +11,13 @@
 #include "tests/audio/audio_fixtures.h"
 #include "tools/basegen/sounds.h"
 
-#include <unistd.h>
-
 namespace {
 
 class RaceSounds : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        char buffer[PATH_MAX];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        EnterFolder();
         ASSERT_TRUE(basegen::WriteSounds("."));
         std::filesystem::create_directories("base/music");
         for (const char* name : {"menu", "1", "2", "3", "4"})
@@ -35,7 +31,6 @@ protected:
         UnloadRace();
         StopRaceSounds();
         ReleaseGameSounds();
-        if (chdir(previous_.c_str()) != 0) std::abort();
         AudioTest::TearDown();
     }
     static bool RaceLoopsQuiet() {
@@ -43,9 +38,6 @@ protected:
         for (const SoundSource& engine : g_sndEngine) quiet = quiet && !engine.IsPlaying();
         return quiet;
     }
-
-private:
-    std::string previous_;
 };
 
 TEST_F(RaceSounds, EffectsAndMusicStartOnlyWhenSwitchedOn) {

@@ -3,6 +3,7 @@
 // there; repeated loads and unloads leave nothing behind. Built with
 // AddressSanitizer.
 #include "race_test_support.h"
+#include "tests/support/message_boxes.h"
 
 #include "game/career.h"
 #include "graphics/model.h"
@@ -13,8 +14,7 @@
 // Bytes the sanitizer's allocator holds for the program (its runtime's call).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
-using racetest::Boxes;
-using racetest::BoxLog;
+using testsupport::BoxRecorder;
 using racetest::RaceFolder;
 
 namespace {
@@ -31,9 +31,9 @@ TEST_F(RaceStart, FourCarsOfFourTypesStandOnTheGrid) {
         car.laps = 3;
         car.progress = 40;
     }
-    BoxLog boxes;
+    BoxRecorder boxes;
     ASSERT_TRUE(LoadRace(4));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(boxes.Texts().empty());
     ASSERT_NE(g_simulator, nullptr);
 
     const neV3 start = GridStartPosition(4);
@@ -158,11 +158,11 @@ TEST_F(RaceStart, BrokenTracksAreRefusedWithoutChangingAnything) {
         const Waypoint first = g_waypoints[0];
         const int model = g_cars[1].model;
         {
-            BoxLog boxes;
+            BoxRecorder boxes;
             EXPECT_FALSE(LoadRace(c.track));
-            ASSERT_EQ(Boxes().size(), 1u);
-            EXPECT_EQ(Boxes()[0].rfind("Could not load track " + std::to_string(c.track) + ": ", 0), 0u)
-                << Boxes()[0];
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_EQ(boxes.Texts()[0].rfind("Could not load track " + std::to_string(c.track) + ": ", 0), 0u)
+                << boxes.Texts()[0];
         }
         EXPECT_EQ(g_simulator, world);
         EXPECT_EQ(g_trackModel, track);
@@ -196,10 +196,10 @@ TEST_F(RaceStart, ARaceWorldThatCannotBeMadeRefusesTheTrackAndKeepsTheLoadedRace
     for (auto maker : {NoWorld, TwoCarWorld}) {
         g_raceWorldMaker = maker;
         {
-            BoxLog boxes;
+            BoxRecorder boxes;
             EXPECT_FALSE(LoadRace(3));
-            ASSERT_EQ(Boxes().size(), 1u);
-            EXPECT_EQ(Boxes()[0], "Could not load track 3: there is no room for its race world.");
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_EQ(boxes.Texts()[0], "Could not load track 3: there is no room for its race world.");
         }
         g_raceWorldMaker = CreateRaceSimulator;
         EXPECT_EQ(g_simulator, world);

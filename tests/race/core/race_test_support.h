@@ -1,6 +1,6 @@
 // Shared set-up of the race tests: a scratch folder holding generated
-// tracks, recorded message boxes, quiet sound settings, and a small driver
-// that steers a car along the waypoints.
+// tracks, quiet sound settings, and a small driver that steers a car along
+// the waypoints.
 #pragma once
 
 #include "game/frame_clock.h"
@@ -10,7 +10,8 @@
 #include "race/race_start.h"
 #include "race/race_step.h"
 #include "race/waypoints.h"
-#include "tests/graphics/test_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/basegen/tracks.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +19,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace racetest {
-
-// Every message box shown while a BoxLog is alive (answered OK).
-inline std::vector<std::string>& Boxes() {
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-struct BoxLog {
-    BoxLog() {
-        Boxes().clear();
-        PlatSetMessageBoxHook([](const char* text, const char*, uint32_t) {
-            Boxes().push_back(text ? text : "");
-            return int(PLAT_IDOK);
-        });
-    }
-    ~BoxLog() { PlatSetMessageBoxHook(nullptr); }
-};
 
 // A fresh working folder under /tmp for the test; generated tracks are
 // written into its base/ on request. Sound and music are off; the test
@@ -60,21 +44,11 @@ protected:
     static void WriteTrack(int track) { ASSERT_TRUE(basegen::geo::WriteTrack(".", track)); }
     // Replaces a file's bytes (creating its folders).
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        ASSERT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
     }
-    static std::vector<uint8_t> ReadBytes(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    }
+    static std::vector<uint8_t> ReadBytes(const std::string& path) { return testsupport::ReadBytes(path); }
     // Little-endian 32-bit integers as file bytes.
-    static std::vector<uint8_t> Ints(const std::vector<int32_t>& values) {
-        std::vector<uint8_t> bytes;
-        for (int32_t v : values)
-            for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(uint32_t(v) >> (8 * k)));
-        return bytes;
-    }
+    static std::vector<uint8_t> Ints(const std::vector<int32_t>& values) { return testsupport::IntBytes(values); }
 
 private:
     std::unique_ptr<testsupport::ScratchFolder> folder_;

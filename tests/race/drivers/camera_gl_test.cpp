@@ -3,8 +3,8 @@
 // car 0 from height 150.
 #include "race/camera.h"
 
-#include "tests/graphics/gl_window.h"
-#include "tests/race/drivers/flat_ground.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/flat_ground.h"
 
 namespace {
 

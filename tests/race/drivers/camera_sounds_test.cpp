@@ -4,7 +4,7 @@
 // all read back from OpenAL.
 #include "race/camera.h"
 
-#include "tests/race/drivers/sounding_ground.h"
+#include "tests/support/sounding_ground.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The chase camera swings in behind the car's direction of travel, lifts with
 // the car, and carries the listener with it; the engine pitch follows the
-// engine speed; a mouse movement in a race puts the cursor back in the middle.
+// engine speed; the race puts a moved cursor back in the middle.
 #include "race/camera.h"
 
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "platform/fake_platform.h"
-#include "shell/window_proc.h"
 
 #include <gtest/gtest.h>
 
@@ -196,27 +195,6 @@ TEST_F(MouseInRace, AMovedCursorGoesBackToTheMiddleOfTheWindow) {
         ASSERT_TRUE(PlatGetCursorPos(&x, &y));
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
-    }
-}
-
-TEST_F(MouseInRace, OnlyARaceTakesTheCursorBackWhenTheMouseMoves) {
-    g_windowWidth = 800;
-    g_windowHeight = 600;
-    const struct {
-        int screen, x, y;
-    } cases[] = {
-        {ScreenRace, 400, 300},
-        {ScreenMainMenu, 13, 577},
-        {ScreenPause, 13, 577},
-    };
-    for (const auto& c : cases) {
-        g_gameScreen = c.screen;
-        PlatFakeSetCursor(13, 577);
-        EXPECT_EQ(GameWindowProc(nullptr, PLAT_MSG_MOUSEMOVE, 0, 13 | (577 << 16)), 0);
-        int x = -1, y = -1;
-        ASSERT_TRUE(PlatGetCursorPos(&x, &y));
-        EXPECT_EQ(x, c.x) << "screen " << c.screen;
-        EXPECT_EQ(y, c.y) << "screen " << c.screen;
     }
 }
 

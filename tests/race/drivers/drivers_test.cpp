@@ -4,7 +4,7 @@
 // back on their wheels when they lie still.
 #include "race/drivers.h"
 
-#include "tests/race/drivers/flat_ground.h"
+#include "tests/support/flat_ground.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "race/camera.h"
 
 #include "tests/audio/audio_fixtures.h"
-#include "tests/race/drivers/flat_ground.h"
+#include "tests/support/flat_ground.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // the overrun loop off it, the gear sound at each shift, the waypoint chime
 // at the car, the tyres growing louder as the rear wheels lose their grip,
 // the dust they kick up and the brake lights.
-#include "tests/race/drivers/sounding_ground.h"
+#include "tests/support/sounding_ground.h"
 
 #include <initializer_list>
 #include <vector>

@@ -2,7 +2,7 @@
 // game's vehicle model: it pulls away through five gears, brakes to a stop,
 // reverses only after stopping and releasing the brake, steers, stands still
 // on the grid, and counts its waypoints, laps, best lap, place and finish.
-#include "tests/race/drivers/flat_ground.h"
+#include "tests/support/flat_ground.h"
 
 #include "race/hud.h"
 

@@ -1,9 +1,9 @@
 // The race's effects drawn from the race state: track objects from their
 // bodies and their file positions, the cars' shadows, and the reflection
 // faces turned with the player's car.
-#include "fixtures.h"
-#include "gl_models.h"
-#include "gl_window.h"
+#include "tests/graphics/fixtures.h"
+#include "tests/graphics/gl_models.h"
+#include "tests/support/gl_window.h"
 
 #include "graphics/gl_features.h"
 #include "graphics/model.h"

@@ -1,8 +1,9 @@
 // The start countdown and the race end as timelines over the overlay timer,
 // and the career award with the career file read back after each award.
 #include "gl_capture.h"
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/scratch_folder.h"
 
 #include "game/career.h"
 #include "game/frame_clock.h"
@@ -179,26 +180,20 @@ TEST_F(OverlayTest, CareerAwardsPointsPlacesCarsAndTheNextTrackAndWritesThemAtOn
 // An award whose career file cannot be written still counts in memory, and
 // a box says the file was not written (its text on stderr too).
 TEST_F(OverlayTest, ACareerThatCannotBeSavedAfterAnAwardIsShownInABox) {
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    PlatSetMessageBoxHook([](const char* text, const char* caption, uint32_t) {
-        boxes.push_back(std::string(caption) + ": " + text);
-        return int(PLAT_IDOK);
-    });
+    testsupport::BoxRecorder boxes;
     g_careerTrack = 2;
     g_careerPoints = 0;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(AwardCareerPlace(1, "no-such-folder/career.inf"));
     const std::string err = testing::internal::GetCapturedStderr();
-    PlatSetMessageBoxHook(nullptr);
     const std::string said = "Error: Cannot write no-such-folder/career.inf: No such file or directory";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], said);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0], said);
     EXPECT_EQ(err, said + "\n");
     EXPECT_EQ(g_careerPoints, 100);
     // Written, it needs no box.
     EXPECT_TRUE(AwardCareerPlace(1));
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST_F(OverlayTest, RaceEndAwardsOnceShowsThePlaceFadesAndReturnsToTheGarage) {

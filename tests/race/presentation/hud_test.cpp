@@ -1,7 +1,7 @@
 // The race HUD: every text with its font, glyph set and position, the
 // speedometer needle's turn and the place table's order at ties.
 #include "gl_capture.h"
-#include "gl_window.h"
+#include "tests/support/gl_window.h"
 
 #include "graphics/fonts.h"
 #include "graphics/textures.h"

@@ -7,8 +7,8 @@
 
 #include "game/audio_device.h"
 #include "game/game_sounds.h"
-#include "tests/graphics/test_support.h"
-#include "tests/race/drivers/flat_ground.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/flat_ground.h"
 #include "tools/basegen/sounds.h"
 
 #include <AL/al.h>

@@ -1,5 +1,5 @@
 // The game's effects and music objects loaded from a base/ folder.
-#include "audio_fixtures.h"
+#include "tests/audio/audio_fixtures.h"
 
 #include "audio/snd_local.h"
 #include "game/game_sounds.h"
@@ -7,7 +7,6 @@
 #include <AL/al.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -15,17 +14,12 @@ class GameSoundsTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        EnterFolder();
     }
     void TearDown() override {
         ReleaseGameSounds();
-        EXPECT_EQ(chdir(oldDir.c_str()), 0);
         AudioTest::TearDown();
     }
-    std::string oldDir;
 };
 
 struct Effect {

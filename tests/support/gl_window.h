@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 
 #include <GL/gl.h>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 

@@ -2,13 +2,14 @@
 // glyph picture is made so that every glyph cell is one flat colour that
 // names the cell, so the characters on screen can be read from the pixels:
 // what the player sees, whole and inside the screen.
-#include "fixtures.h"
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/graphics/fixtures.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
 
 #include "game/screen_state.h"
 #include "game/settings.h"
 #include "graphics/fonts.h"
+#include "graphics/textures.h"
 #include "shell/frame.h"
 #include "shell/menus.h"
 #include "shell/window_proc.h"

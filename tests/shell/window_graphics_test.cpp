@@ -1,8 +1,10 @@
 // A new window's graphics state and the loading sequence, under Xvfb, read
 // back from GL.
-#include "fixtures.h"
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/graphics/fixtures.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/sprites.h"
 
 #include "game/career.h"
 #include "game/frame_clock.h"

@@ -1,29 +1,33 @@
 // The settings and career files: their exact bytes, round trips, defaults
 // for missing, short and out-of-range files, and atomic replacement.
-#include "shell_test_support.h"
-
+#include "game/career.h"
 #include "game/int_file.h"
+#include "game/settings.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+using testsupport::IntBytes;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace {
 
 class SettingsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarnvelo-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        menu_ = dir_ + "/menu.inf";
-        career_ = dir_ + "/career.inf";
+        dir_ = folder_.path();
+        menu_ = folder_.Path("menu.inf");
+        career_ = folder_.Path("career.inf");
     }
-    void TearDown() override {
-        std::remove(menu_.c_str());
-        std::remove(career_.c_str());
-        std::remove((menu_ + ".tmp").c_str());
-        rmdir(dir_.c_str());
-    }
+    testsupport::TempFolder folder_{"files"};
     std::string dir_, menu_, career_;
 };
 

@@ -1,8 +1,10 @@
 // A whole race frame on a generated track, read back from GL: the sky above
 // the horizon, the ground below it, the four cars where the camera sees them
 // and the HUD in its corners, dry and wet.
-#include "gl_window.h"
-#include "test_support.h"
+#include "tests/support/generated_content.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/sprites.h"
 
 #include "game/career.h"
 #include "game/screen_state.h"
@@ -51,8 +53,7 @@ class RaceFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new testsupport::ScratchFolder;
-        const std::string command = std::string("'") + BASEGEN_PATH + "' . > basegen.log 2>&1";
-        generated_ = std::system(command.c_str()) == 0;
+        generated_ = testsupport::UseGeneratedContent(true);
     }
     static void TearDownTestSuite() {
         delete folder_;
