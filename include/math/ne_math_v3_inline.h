@@ -43,14 +43,8 @@ struct neV3 {
         if (len == 0.0f) return SetZero();
         return *this *= 1.0f / len;
     }
-    // this x v.
-    neV3 Cross(const neV3& v) const {
-        neV3 r;
-        r.x = y * v.z - z * v.y;
-        r.y = z * v.x - x * v.z;
-        r.z = x * v.y - y * v.x;
-        return r;
-    }
+    // this x v (fourth word 0, as from the operators below).
+    neV3 Cross(const neV3& v) const { return neV3{y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x, 0.0f}; }
     // The part of this along the unit vector v.
     neV3 Project(const neV3& v) const;
     // Removes the part of this along the unit vector v.

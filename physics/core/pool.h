@@ -252,7 +252,7 @@ public:
         T* oldBlock = nullptr;
         if (count >= capacity && !Grow(oldBlock)) return nullptr;
         T* slot = base + count;
-        std::memcpy(static_cast<void*>(slot), &r, sizeof(T));
+        std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&r), sizeof(T));
         ++count;
         end = slot + 1;
         if (oldBlock) allocator->Free(oldBlock);
@@ -284,7 +284,7 @@ private:
         if (bytes == 0) return false;
         T* block = static_cast<T*>(allocator->Alloc(bytes, 0));
         if (!block) return false;
-        if (count > 0) std::memcpy(static_cast<void*>(block), base, size_t(count) * sizeof(T));
+        if (count > 0) std::memcpy(static_cast<void*>(block), static_cast<const void*>(base), size_t(count) * sizeof(T));
         oldBlock = base;
         base = block;
         end = base + count;

@@ -343,7 +343,9 @@ TEST_F(GameProcess, APlayerClicksThroughTheMenusRacesAndQuits) {
         ok = seen == s.rows;
         if (!ok) break;
     }
-    if (ok) EXPECT_TRUE(clickRow(3)) << "Yes";  // the quit confirmed
+    if (ok) {
+        EXPECT_TRUE(clickRow(3)) << "Yes";  // the quit confirmed
+    }
     const int status = Wait(pid, ok ? 30 : 1);
     XCloseDisplay(display);
     kill(server, SIGTERM);

@@ -506,7 +506,9 @@ TEST_F(MenuGraphics, TheMainMenuShowsTheGarageItsItemsAndThePointer) {
         // Beside every item: the garage (or the cleared black).
         const auto backdrop = testsupport::ReadPixel(600, 60);
         EXPECT_EQ(Red(backdrop), withGarage);
-        if (!withGarage) EXPECT_EQ(backdrop.r + backdrop.g + backdrop.b, 0);
+        if (!withGarage) {
+            EXPECT_EQ(backdrop.r + backdrop.g + backdrop.b, 0);
+        }
         // The four bars left of their labels, rows at 500, 400, 300 and 200;
         // nothing on the fifth row.
         for (int y : {510, 410, 310, 210}) EXPECT_TRUE(Blue(testsupport::ReadPixel(30, y))) << y;
