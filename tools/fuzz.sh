@@ -25,8 +25,10 @@ fi
 shift $(($# > 0 ? 1 : 0))
 only=("$@")
 
+# TARNVELO_WERROR=ON in the environment (./test.sh sets it) makes warnings
+# errors.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELO_FUZZ=ON \
-    -DTARNVELO_TESTS=OFF -DTARNVELO_BENCH=OFF >/dev/null
+    -DTARNVELO_TESTS=OFF -DTARNVELO_BENCH=OFF -DTARNVELO_WERROR="${TARNVELO_WERROR:-OFF}" >/dev/null
 if ! cmake --build build-fuzz -j"$(nproc)" --target fuzz_harnesses >build-fuzz/build.log 2>&1; then
     tail -40 build-fuzz/build.log
     exit 1
