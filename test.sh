@@ -18,7 +18,7 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELO_TESTS=ON -
 cmake --build build-test -j"$(nproc)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELO_TESTS=ON -DTARNVELO_BENCH=OFF \
     -DTARNVELO_SANITIZE=ON -DTARNVELO_TEST_SET=sanitized -DTARNVELO_WERROR=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
+cmake --build build-sanitize -j"$(nproc)" --target sanitized_tests
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
