@@ -3,6 +3,7 @@
 // that does what desktop and tiling managers do with a resize request: it
 // grants the size within the window's size hints.
 #include "platform/platform.h"
+#include "tests/support/own_display.h"
 
 #include <gtest/gtest.h>  // before X11's macros
 
@@ -25,26 +26,6 @@
 namespace {
 
 intptr_t NullProc(PlatWindow*, uint32_t, uintptr_t, intptr_t) { return 0; }
-
-// Starts Xvfb on a free display; its number, or -1.
-int StartServer(pid_t* server) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    *server = fork();
-    if (*server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (*server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    return *server > 0 && !number.empty() ? std::stoi(number) : -1;
-}
 
 // A window manager of a few lines: it maps what asks to be mapped and grants
 // a size request within the window's minimum and maximum size hints.
@@ -118,7 +99,7 @@ private:
 TEST(WindowSize, AResizeRequestLeavesTheWindowAtItsSize) {
     XInitThreads();
     pid_t server = -1;
-    const int number = StartServer(&server);
+    const int number = testsupport::StartOwnXServer(&server, "1280x1024x24");
     ASSERT_GE(number, 0) << "no virtual X server";
     const std::string name = ":" + std::to_string(number);
     setenv("DISPLAY", name.c_str(), 1);

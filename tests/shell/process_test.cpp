@@ -4,6 +4,7 @@
 // its splash keeps the wall clock's pace.
 #include "shell_test_support.h"
 #include "tests/support/generated_content.h"
+#include "tests/support/own_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -117,28 +118,11 @@ TEST_F(GameProcess, ClosingTheWindowWritesBothFilesAndExitsWithZero) {
     EXPECT_EQ(ReadBytes("base/career.inf").size(), 268u);
 }
 
-// Starts a virtual X server of its own on a free display with a screen of
-// the given size; its number, or -1.
-int StartDisplay(pid_t* server, const char* screen = "1024x768x24") {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    *server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                    env, "xvfb.log");
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (*server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    return *server > 0 && !number.empty() ? std::stoi(number) : -1;
-}
-
 // A virtual X server of its own with a screen of the given size, and a
 // connection to it; its name (":N") in *name. Null (with no server left
 // running) when either fails.
 Display* OpenOwnDisplay(const char* screen, pid_t* server, std::string* name) {
-    const int number = StartDisplay(server, screen);
+    const int number = testsupport::StartOwnXServer(server, screen, "xvfb.log");
     if (number < 0) return nullptr;
     *name = ":" + std::to_string(number);
     Display* display = XOpenDisplay(name->c_str());
@@ -246,7 +230,7 @@ TEST_F(GameProcess, LosingTheDisplayWritesBothFilesAndExitsWithZero) {
     const std::vector<int32_t> settings = {2, 16, 16, 1, 0, 5};
     WriteBytes("base/menu.inf", IntBytes(settings));
     pid_t server = -1;
-    const int display = StartDisplay(&server);
+    const int display = testsupport::StartOwnXServer(&server, "1024x768x24", "xvfb.log");
     ASSERT_GE(display, 0) << "no virtual X server";
     pid_t pid = Start({"ALSOFT_DRIVERS=null", "DISPLAY=:" + std::to_string(display)});
     if (pid <= 0) kill(server, SIGTERM);
