@@ -9,9 +9,12 @@
 #include <cstring>
 
 #include "tests/basegen/geo/model_checks.h"
+#include "tests/basegen/geo/waypoint_turns.h"
 #include "tools/basegen/tracks.h"
 
 using namespace basegen::geo;
+using testgeo::SharpBends;
+using testgeo::TurnAt;
 
 namespace {
 
@@ -366,15 +369,6 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
     EXPECT_LE(worstAcross, 0.06f);
 }
 
-// The turn of the course at waypoint i: from the way in to the way out.
-float TurnAt(const std::vector<Waypoint>& w, size_t i) {
-    const Waypoint& a = w[(i + w.size() - 1) % w.size()];
-    const Waypoint& b = w[i];
-    const Waypoint& d = w[(i + 1) % w.size()];
-    float ix = float(b.x - a.x), iz = float(b.z - a.z), ox = float(d.x - b.x), oz = float(d.z - b.z);
-    return std::atan2(ix * oz - iz * ox, ix * ox + iz * oz);
-}
-
 TEST_P(EveryTrack, ComputerDriversBrakeOnlyForTheSharpBends) {
     // A driver switches to waypoint k + 1 when it comes within 15 of waypoint
     // k; it brakes hard while the new target lies more than 0.5 rad off its
@@ -405,8 +399,7 @@ TEST_P(EveryTrack, ComputerDriversBrakeOnlyForTheSharpBends) {
         EXPECT_GT(std::fabs(TurnAt(w, passed)), 0.5f) << "a sweeping bend at waypoint " << passed;
     }
     EXPECT_GE(switches, int(w.size()));
-    int sharp = 0;
-    for (size_t i = 0; i < w.size(); ++i) sharp += std::fabs(TurnAt(w, i)) > 0.5f ? 1 : 0;
+    const int sharp = SharpBends(w);
     if (n <= 15) {
         EXPECT_GE(sharp, 2);
         EXPECT_GE(braking, 2);
