@@ -30,8 +30,9 @@ const Mood kMoods[] = {
 // Corners in the grid's frame (x ahead, z across); the first lies ahead of
 // the grid on z = 0, the last behind it on z = 0, so the start straight runs
 // along +x through the grid. Corners of radius under kSharpRadius are the
-// sharp ones that the computer drivers brake for (two together turning the
-// same way make a hairpin); the others are sweeping bends.
+// sharp ones (two together turning the same way make a hairpin); the
+// computer drivers take bends of kFollowRadius or wider at speed and brake
+// for most of the tighter ones (see kFollowRadius).
 const TrackLayout kLayouts[20] = {
     // 1 meadows: a tight corner, an S-bend and a hairpin
     {1, {{360, 0, 40}, {360, 200, 90}, {480, 300, 90}, {480, 500, 30}, {400, 540, 30}, {300, 320, 80}, {-150, 420, 100}, {-420, 300, 100}, {-350, 0, 100}},

@@ -806,12 +806,20 @@ void AddStartGantry(const TrackWork& w, TrackBuild& out) {
                 {0.05f, 0}, {0.05f, 2}, {0, 2}, inside);
 }
 
-// The centre line's facts and the waypoint loop. The waypoints are the
-// checkpoints a player drives through: one in each sharp corner, taken in
-// turns of up to kSharpStep each so that the computer drivers brake there,
-// a few through each sweeping bend, in turns small enough that they do not,
-// and as few as the gaps allow on the straights. Waypoint 0 lies 20 ahead of
-// the grid's middle, every one on the centre line 1 above the road.
+// The centre line's facts and the waypoint loop: the checkpoints a player
+// drives through, placed so that the computer drivers reach each one without
+// passing it and turning back (see kFollowRadius):
+// - a bend of kFollowRadius or wider gets one every kSweepStep of its turn;
+// - a tighter bend that turns by kGentleTurn at most gets one in its middle,
+//   which they reach cutting across its inside;
+// - any other bend gets one waypoint in its middle, or one in the middle of
+//   each of as many equal parts of up to kSharpStep as keep them at most
+//   kMaxWaypointGap apart; one alone when parts would lie closer than
+//   kBrakeLeg.
+// The straights between get as few more as kMaxWaypointGap allows, kept out
+// of the braking bends' arcs and kBrakeLeg clear after their waypoints.
+// Waypoint 0 lies 20 ahead of the grid's middle, every one on the centre
+// line 1 above the road.
 void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
     const CentreLine& line = w.line;
     out.length = float(line.length);
@@ -820,50 +828,84 @@ void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
     for (size_t i = 0; i < line.p.size(); ++i)
         out.centre.push_back({float(line.p[i].x), float(w.terrain.roadY[i]), float(line.p[i].z)});
 
-    // Waypoints in the bends, at the middles of equal parts of each arc;
-    // two closer than kMinWaypointGap become one, a sharp corner's own
-    // (or waypoint 0) standing for both.
-    struct Anchor {
-        double s;
-        bool fixed;  // waypoint 0 or a sharp corner's
-    };
-    std::vector<Anchor> anchors{{kFirstWaypointAhead, true}};
-    for (const Piece& q : line.pieces) {
-        if (q.radius == 0) continue;
-        const bool sharp = q.radius < kSharpRadius;
-        const double most = sharp ? kSharpStep : kSweepStep;
-        const int parts = std::max(1, int(std::ceil(std::fabs(q.turn) / most - 1e-9)));
-        for (int k = 0; k < parts; ++k) anchors.push_back({q.s0 + (q.s1 - q.s0) * (k + 0.5) / parts, sharp});
-    }
-    std::sort(anchors.begin(), anchors.end(), [](const Anchor& a, const Anchor& b) { return a.s < b.s; });
-    for (size_t k = 0; k + 1 < anchors.size();) {
-        Anchor& a = anchors[k];
-        const Anchor& b = anchors[k + 1];
-        if (b.s - a.s >= kMinWaypointGap) {
-            ++k;
-            continue;
-        }
-        if (!a.fixed) a.s = b.fixed ? b.s : (a.s + b.s) / 2;
-        a.fixed = a.fixed || b.fixed;
-        anchors.erase(anchors.begin() + long(k) + 1);
-    }
-    // Straights between them get as few more as the longest gap allows.
-    std::vector<double> at;
-    for (size_t k = 0; k < anchors.size(); ++k) {
-        const double a = anchors[k].s;
-        const double b = k + 1 < anchors.size() ? anchors[k + 1].s : anchors[0].s + line.length;
-        at.push_back(a);
-        const int gaps = int(std::ceil((b - a) / kMaxWaypointGap - 1e-9));
-        for (int g = 1; g < gaps; ++g) at.push_back(a + (b - a) * g / gaps);
-    }
-    for (double s : at) {
+    // The point of the centre line at arc position s.
+    auto pointAt = [&](double s) {
+        s = std::fmod(s, line.length);
         size_t i = 0;
         while (i + 1 < line.s.size() && line.s[i + 1] <= s) ++i;
         size_t i1 = (i + 1) % line.p.size();
         double segEnd = i + 1 < line.s.size() ? line.s[i + 1] : line.length;
         double t = (s - line.s[i]) / std::max(1e-9, segEnd - line.s[i]);
-        P2 p = line.p[i] + (line.p[i1] - line.p[i]) * t;
-        double y = w.terrain.RoadAt(s) + 1.0;
+        return line.p[i] + (line.p[i1] - line.p[i]) * t;
+    };
+    auto apart = [&](double s0, double s1) { return Len(pointAt(s1) - pointAt(s0)); };
+
+    struct Anchor {
+        double s;
+        bool fixed;            // waypoint 0 or a braking bend's
+        bool brake = false;    // in a bend where the drivers brake
+        double arc0 = 0, arc1 = 0;  // that bend's arc
+    };
+    std::vector<Anchor> anchors{{kFirstWaypointAhead, true}};
+    for (const Piece& q : line.pieces) {
+        if (q.radius == 0) continue;
+        const double turn = std::fabs(q.turn);
+        const bool brake = q.radius < kFollowRadius && turn > kGentleTurn;
+        int parts = 1;
+        if (q.radius >= kFollowRadius) {
+            parts = int(std::ceil(turn / kSweepStep - 1e-9));
+        } else if (brake) {
+            auto chord = [&](int n) { return 2 * q.radius * std::sin(turn / (2 * n)); };
+            parts = int(std::ceil(turn / kSharpStep - 1e-9));
+            while (parts > 1 && chord(parts) > kMaxWaypointGap) ++parts;
+            if (chord(parts) < kBrakeLeg) parts = 1;
+        }
+        parts = std::max(1, parts);
+        for (int k = 0; k < parts; ++k) {
+            anchors.push_back({q.s0 + (q.s1 - q.s0) * (k + 0.5) / parts, brake, brake, q.s0, q.s1});
+        }
+    }
+    std::sort(anchors.begin(), anchors.end(), [](const Anchor& a, const Anchor& b) { return a.s < b.s; });
+    // Two closer than kMinWaypointGap, or than kBrakeLeg after a braking
+    // bend's, become one: the braking bend's (or waypoint 0) stands for both.
+    for (size_t k = 0; k + 1 < anchors.size();) {
+        Anchor& a = anchors[k];
+        const Anchor& b = anchors[k + 1];
+        if (b.s - a.s >= (a.brake ? kBrakeLeg : kMinWaypointGap)) {
+            ++k;
+            continue;
+        }
+        if (!a.fixed) a = b.fixed ? b : Anchor{(a.s + b.s) / 2, false};
+        anchors.erase(anchors.begin() + long(k) + 1);
+    }
+    // The straights between them get as few more as the longest gap allows,
+    // spread evenly but kept out of the braking bends and from just after them.
+    std::vector<double> at;
+    for (size_t k = 0; k < anchors.size(); ++k) {
+        const Anchor& a = anchors[k];
+        Anchor b = anchors[(k + 1) % anchors.size()];
+        if (k + 1 == anchors.size()) {
+            b.s += line.length;
+            b.arc0 += line.length;
+        }
+        at.push_back(a.s);
+        const int gaps = int(std::ceil(apart(a.s, b.s) / kMaxWaypointGap - 1e-9));
+        if (gaps < 2) continue;
+        const double lo = a.brake ? std::max(a.arc1, a.s + kBrakeLeg) : a.s;
+        const double hi = b.brake ? std::min(b.arc0, b.s - kMinWaypointGap) : b.s;
+        std::vector<double> fill;
+        for (int g = 1; g < gaps; ++g) {
+            const double s = std::clamp(a.s + (b.s - a.s) * g / gaps, std::min(lo, hi), hi);
+            if (!fill.empty() && s - fill.back() < kMinWaypointGap)
+                fill.back() = (fill.back() + s) / 2;
+            else
+                fill.push_back(s);
+        }
+        at.insert(at.end(), fill.begin(), fill.end());
+    }
+    for (double s : at) {
+        P2 p = pointAt(s);
+        double y = w.terrain.RoadAt(std::fmod(s, line.length)) + 1.0;
         out.waypoints.push_back({int32_t(std::lround(p.x)), int32_t(std::lround(y)), int32_t(std::lround(p.z)), 0, 0});
     }
 }

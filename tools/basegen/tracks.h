@@ -21,13 +21,25 @@ constexpr int kTrackCount = 20;
 constexpr float kMaxRoadGradient = 0.12f;
 constexpr float kSharpRadius = 60.0f;     // bends tighter than this are sharp corners and hairpins
 constexpr float kMinCornerRadius = 26.0f; // the tightest hairpin
-// Waypoints are checkpoints. The computer drivers brake hard while the next
-// one lies more than 0.5 rad off their path, so a sharp corner is taken in
-// turns of up to kSharpStep rad at its waypoints (they brake there) and a
-// sweeping bend in turns of kSweepStep at most (they do not); straights get
-// one at least every kMaxWaypointGap, and none lie closer than kMinWaypointGap.
-constexpr double kSharpStep = 1.65;
+// Waypoints are checkpoints. The computer drivers run at up to speed 30,
+// where their tyres turn them on a radius of some 220, and brake hard only
+// while their target lies more than 0.5 rad off their path; within 15 of
+// it they take the next waypoint as their target. They cut a bend of
+// kFollowRadius or wider at speed through waypoints kSweepStep rad apart,
+// and a tighter one that turns by kGentleTurn at most through one in its
+// middle. Any other bend has one waypoint in its middle, or one in each of
+// equal parts of up to kSharpStep, with the next at least kBrakeLeg on:
+// room to brake and turn where the course turns there by more than 0.5, and
+// room to turn at speed where it turns by less. A waypoint where the course
+// turns by just under 0.5 with the next close behind lets them arrive at
+// speed without braking: they pass the next outside the 15 and turn back
+// for it. Straights get one at least every kMaxWaypointGap, and none lie
+// closer than kMinWaypointGap.
+constexpr double kFollowRadius = 150.0;
 constexpr double kSweepStep = 0.3;
+constexpr double kGentleTurn = 0.4;
+constexpr double kSharpStep = 1.65;
+constexpr double kBrakeLeg = 55.0;
 constexpr double kMaxWaypointGap = 115.0;
 constexpr double kMinWaypointGap = 30.0;
 constexpr double kFirstWaypointAhead = 20.0;  // waypoint 0, ahead of the grid's middle

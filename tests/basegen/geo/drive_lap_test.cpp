@@ -9,6 +9,7 @@
 
 #include "ne_physics.h"
 #include "tests/basegen/geo/track_ground.h"
+#include "tests/basegen/geo/waypoint_turns.h"
 
 using namespace basegen::geo;
 
@@ -87,6 +88,7 @@ float DriveFactor(float speed) {
 }
 
 struct LapResult {
+    int sharpBends = 0;  // waypoints where the course turns by more than 0.5 rad
     bool finished = false;
     float seconds = 0;
     int resets = 0;
@@ -98,6 +100,7 @@ LapResult DriveALap(int track) {
     TrackBuild t = BuildTrack(track);
     Vec3 start = TrackStartPosition(track);
     LapResult result;
+    result.sharpBends = testgeo::SharpBends(t.waypoints);
 
     neWorldLimits limits = physics_test::BodyLimits(16, 1, 0);
     limits.overlapPairsCount = 136;
@@ -207,13 +210,19 @@ TEST_P(EveryRacedTrack, AComputerDriverCompletesALap) {
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.resets, 0);
     // Braking to a crawl for a target far off the direction of travel
-    // happens in the sharp bends, at least two a lap, not all round.
+    // happens in the bends too tight to take at speed, at least two a lap,
+    // not all round: on the twistiest tracks, where every bend is one of
+    // them, for about a seventh of the lap (measured: 6 to 14 per cent).
     int frames = int(r.seconds / (0.024f * 2.0f));
-    EXPECT_LT(r.crawlFrames, frames / 8);
+    EXPECT_LT(r.crawlFrames, frames / 6);
     EXPECT_GE(r.brakings, 2);
+    // Once for each waypoint where the course turns sharply, now and then
+    // twice; a driver that passes a waypoint and turns back for it brakes
+    // again each time (measured: at most 2 more than the sharp bends).
+    EXPECT_LE(r.brakings, r.sharpBends + r.sharpBends / 2) << r.sharpBends << " sharp bends";
     RecordProperty("lap_seconds", std::to_string(r.seconds));
-    std::printf("track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames in %d brakings\n", GetParam(),
-                r.seconds, r.resets, r.crawlFrames, r.brakings);
+    std::printf("track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames in %d brakings at %d sharp bends\n",
+                GetParam(), r.seconds, r.resets, r.crawlFrames, r.brakings, r.sharpBends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryRacedTrack, ::testing::Range(1, 16));

@@ -407,6 +407,25 @@ TEST_P(EveryTrack, ComputerDriversBrakeOnlyForTheSharpBends) {
     RecordProperty("sharp_bends", sharp);
 }
 
+TEST_P(EveryTrack, AfterAWaypointWhereTheCourseTurnsTheNextLiesFarEnoughOnToTurnFor) {
+    // A computer driver takes the next waypoint as its target 15 before it
+    // reaches one. Where the course turns there by more than 0.5 it brakes
+    // until it heads nearly toward the next; by less it does not brake, and
+    // at speed 30 its tyres turn it on a radius of some 220. Either way,
+    // after a turn of more than kGentleTurn the next waypoint must lie at
+    // least kBrakeLeg on, or the driver passes it outside the 15 and turns
+    // back for it (a turn of 0.47 with the next waypoint 49 on is too much).
+    const auto& w = Track(GetParam()).build.waypoints;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (std::fabs(TurnAt(w, i)) <= kGentleTurn) continue;
+        const Waypoint& a = w[i];
+        const Waypoint& b = w[(i + 1) % w.size()];
+        // Whole-unit rounding moves each end by up to 0.9.
+        EXPECT_GE(std::hypot(float(b.x - a.x), float(b.z - a.z)), kBrakeLeg - 2)
+            << "after waypoint " << i << ", which turns by " << TurnAt(w, i);
+    }
+}
+
 TEST_P(EveryTrack, RoadCrestsAndDipsAreGentle) {
     // The body's lowest corner is 0.6 above the ground 3 ahead of the front
     // wheels: the gradient may change only slowly along the road.

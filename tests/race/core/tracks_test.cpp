@@ -47,9 +47,11 @@ TEST_P(EveryRaceTrack, CarsStandOnTheGridAndOneDrivesThirtySeconds) {
         EXPECT_LT(std::hypot(p.x - grid.x, p.z - (grid.z + 4.5f * float(i))), 1.0f);
     }
 
-    // Car 0 follows the waypoints; the computer cars brake where they stand.
+    // Car 1 follows the waypoints with the computer drivers' speed rule and
+    // their full grip (on the player's sliding tyres their hard braking in a
+    // bend spins the car); the other cars brake where they stand.
     racetest::WaypointDriver driver;
-    Car& car = g_cars[0];
+    Car& car = g_cars[1];
     int frames = 0, grounded = 0;
     float along = 0;  // from waypoint 0 to the last waypoint reached
     float lowestUp = 1;
@@ -60,7 +62,8 @@ TEST_P(EveryRaceTrack, CarsStandOnTheGridAndOneDrivesThirtySeconds) {
             const Waypoint &a = g_waypoints[before - 1], &b = g_waypoints[before];
             along += std::hypot(b.x - a.x, b.z - a.z);
         }
-        for (int i = 1; i < kCarCount; ++i) g_cars[i].drive = 0;
+        for (int i = 0; i < kCarCount; ++i)
+            if (i != 1) g_cars[i].drive = 0;
         step();
         const neV3 p = car.body->GetPos();
         ASSERT_GT(p.y, GroundFloorNear(p.x, p.z, 10.0f) - 0.5f) << "fell through the ground at " << t << " s";

@@ -79,7 +79,7 @@ TEST_P(EveryTrack, TheComputerCarsDriveFourLapsWithoutAReset) {
     std::string line = "track " + std::to_string(track) + ", four laps in race-clock seconds:";
     for (int i = 1; i < kCarCount; ++i) {
         EXPECT_GT(log.lapsDoneAt[i], 0) << "car " << i << " laps " << g_cars[i].laps;
-        // Measured: 178 to 283 s on the generated tracks.
+        // Measured: 189 to 278 s on the generated tracks.
         EXPECT_LT(ClockSeconds(log.lapsDoneAt[i]), 320.0f) << "car " << i;
         EXPECT_FALSE(log.stuckTooLong[i]) << "car " << i << " lay still long enough to be reset";
         char part[64];
@@ -139,12 +139,13 @@ float FourLapsAlone(WholeRace& race, int track, Player player, float limitSecond
 // What the player who drives well does against the computer cars' four-lap
 // times on each career track: wins (faster than all three), beats one
 // (faster than the slowest), loses (slower than the fastest), or too close
-// to call. Each claim holds by 3 s of race clock or more.
+// to call. Each claim holds by 3 s of race clock or more, as measured on the
+// generated tracks: measure again whenever the tracks change.
 enum class Against { kWins, kBeatsOne, kLoses, kClose };
 constexpr Against kDrivingPlayerAgainst[kLastRaceTrack] = {
-    Against::kWins,  Against::kBeatsOne, Against::kClose, Against::kWins,     Against::kBeatsOne,  // 1 to 5
-    Against::kLoses, Against::kLoses,    Against::kWins,  Against::kBeatsOne, Against::kLoses,     // 6 to 10
-    Against::kWins,  Against::kWins,     Against::kBeatsOne, Against::kWins,  Against::kLoses,     // 11 to 15
+    Against::kWins,     Against::kLoses, Against::kBeatsOne, Against::kWins,  Against::kWins,      // 1 to 5
+    Against::kLoses,    Against::kWins,  Against::kClose,    Against::kBeatsOne, Against::kClose,  // 6 to 10
+    Against::kWins,     Against::kBeatsOne, Against::kWins,  Against::kBeatsOne, Against::kLoses,  // 11 to 15
 };
 
 TEST(PlayerAgainstTheComputerCars, AGoodPlayerFinishesAheadOfOneOnTenCareerTracksAndFirstOnSomeButNotAll) {
