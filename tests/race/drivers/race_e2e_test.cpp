@@ -1,6 +1,7 @@
 // Whole races on the generated tracks with the game's race code and no
 // drawing: the three computer cars drive four laps of every track without
-// being reset; a player who holds the up arrow and steers with the arrow
+// being reset, and reach every waypoint without passing it and turning back
+// or rolling backward; a player who holds the up arrow and steers with the arrow
 // keys toward the next waypoint finishes the race, behind them; and a player
 // who drives well, alone on the track, beats their four-lap times on most
 // career tracks and not on the rest.
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,15 +60,71 @@ public:
     }
 };
 
+// What a computer car may not do between two waypoints: come near its target
+// (within twice the 15 radius at which it counts as reached) and pass it, so
+// that it has to turn back for it; or roll backward when it is not backing
+// out (a car that braked for a waypoint it missed swings round and reverses).
+// A knock from another car can do either, so nothing counts for 5 s after a
+// car came close enough to touch another (the cars are 6 long).
+class WaypointWatch {
+public:
+    // Looks at computer car i after a race frame; `seconds` is the race clock.
+    void Look(int i, float seconds) {
+        const Car& car = g_cars[i];
+        Leg& leg = legs_[i];
+        if (car.aiTarget != leg.target) leg = Leg{car.aiTarget};
+        const neV3 p = car.body->GetPos(), v = car.body->GetVelocity();
+        for (int j = 0; j < kCarCount; ++j)
+            if (j != i && g_cars[j].body && VecDistance(g_cars[j].body->GetPos(), p) < 7.0f) touchedAt_[i] = seconds;
+        const Waypoint& w = g_waypoints[leg.target];
+        const float distance = std::hypot(w.x - p.x, w.z - p.z);
+        leg.closest = std::min(leg.closest, distance);
+        if (seconds - touchedAt_[i] < 5.0f || car.aiReversing || VecLength(v) < 1.0f) return;
+        char line[160];
+        const float turn = std::fabs(TurnToTarget(v, p, neMakeV3(w.x, w.y, w.z)));
+        if (!leg.passed && turn > 1.5708f && distance < 30.0f) {
+            leg.passed = true;
+            std::snprintf(line, sizeof line, "car %d lap %d passes waypoint %d (%.0f, %.0f) %.1f from it at %.1f s",
+                          i, car.laps, leg.target, w.x, w.z, leg.closest, seconds);
+            faults.push_back(line);
+        }
+        if (!leg.backward && !MovingForward(v, car.body->GetRotationM3()[0])) {
+            leg.backward = true;
+            std::snprintf(line, sizeof line, "car %d lap %d rolls backward at %.1f toward waypoint %d at %.1f s", i,
+                          car.laps, VecLength(v), leg.target, seconds);
+            faults.push_back(line);
+        }
+    }
+    std::vector<std::string> faults;
+
+private:
+    struct Leg {
+        int target = -1;
+        float closest = 1e9f;  // horizontally, so far
+        bool passed = false, backward = false;
+    };
+    Leg legs_[kCarCount];
+    float touchedAt_[kCarCount] = {-100, -100, -100, -100};
+};
+
 // The computer cars race four laps with the player's car left on the grid;
 // the frame at which each completed them, and what befell them on the way.
-RaceLog ComputerCarsFourLaps(WholeRace& race, int track) {
+// With a `watch`, which looks at them after every frame, the player's car
+// leaves the world instead: they pass it on the grid within the watch's
+// reach, and nothing would count for 5 s after.
+RaceLog ComputerCarsFourLaps(WholeRace& race, int track, WaypointWatch* watch = nullptr) {
     RaceLog log;
     race.StartRace(track);
     if (::testing::Test::HasFatalFailure()) return log;
+    if (watch) {
+        g_simulator->FreeRigidBody(g_cars[0].body);
+        g_cars[0].body = nullptr;
+    }
     const int limit = int(600 * 100 / kFrameStep);  // ten minutes of race clock
-    while (log.frames < limit && !(log.lapsDoneAt[1] && log.lapsDoneAt[2] && log.lapsDoneAt[3]))
+    while (log.frames < limit && !(log.lapsDoneAt[1] && log.lapsDoneAt[2] && log.lapsDoneAt[3])) {
         race.Frame(log, [] {});  // the player's car stays on the grid
+        for (int i = 1; watch && i < kCarCount; ++i) watch->Look(i, ClockSeconds(log.frames));
+    }
     return log;
 }
 
@@ -92,6 +150,19 @@ TEST_P(EveryTrack, TheComputerCarsDriveFourLapsWithoutAReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryTrack, ::testing::Range(kFirstRaceTrack, kLastRaceTrack + 1));
+
+TEST_P(EveryTrack, TheComputerCarsReachEveryWaypointWithoutTurningBack) {
+    const int track = GetParam();
+    WaypointWatch watch;
+    const RaceLog log = ComputerCarsFourLaps(*this, track, &watch);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 1; i < kCarCount; ++i) EXPECT_GT(log.lapsDoneAt[i], 0) << "car " << i;
+    std::string all;
+    for (const std::string& f : watch.faults) all += "\n  " + f;
+    EXPECT_TRUE(watch.faults.empty()) << watch.faults.size() << " on track " << track << ":" << all;
+    std::printf("track %d: %zu passed waypoints and backward runs in four laps of three cars\n", track,
+                watch.faults.size());
+}
 
 class ScriptedPlayerTrack : public WholeRace, public ::testing::WithParamInterface<int> {};
 
