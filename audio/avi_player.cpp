@@ -40,8 +40,7 @@ void InitAviPlayer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     if (!OpenAviStream("base/video/intro.avi")) return;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kAviTextureSize, kAviTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 g_aviPixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kAviTextureSize, kAviTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE, g_aviPixels);
 }
 
 bool OpenAviStream(const char* fileName) {
@@ -55,8 +54,7 @@ bool OpenAviStream(const char* fileName) {
         g_aviWidth = g_aviStreamInfo.frameRight - g_aviStreamInfo.frameLeft;
         g_aviHeight = g_aviStreamInfo.frameBottom - g_aviStreamInfo.frameTop;
         g_aviLastFrame = PlatVideoStreamLength(g_aviStream);
-        g_aviMsPerFrame =
-            g_aviLastFrame > 0 ? PlatVideoSampleToTime(g_aviStream, g_aviLastFrame) / g_aviLastFrame : 0;
+        g_aviMsPerFrame = g_aviLastFrame > 0 ? PlatVideoSampleToTime(g_aviStream, g_aviLastFrame) / g_aviLastFrame : 0;
 
         g_aviBitmapHeader = PlatBitmapHeader{};
         g_aviBitmapHeader.width = kAviTextureSize;

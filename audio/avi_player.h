@@ -11,20 +11,20 @@
 
 #include "platform/video.h"
 
-extern PlatDrawSurface* g_aviDrawDc;         // memory surface holding g_aviBitmap; made before main
-extern PlatDrawDib* g_aviDrawDib;            // the scaler
-extern PlatVideoStream* g_aviStream;         // the video stream of the file
-extern PlatVideoStreamInfo g_aviStreamInfo;  // its frame rectangle, rate and length
-extern int g_aviWidth, g_aviHeight;          // frame size in pixels
-extern int g_aviLastFrame;                   // number of frames
-extern int g_aviMsPerFrame;                  // milliseconds per frame (0: one frame per update)
-extern PlatBitmapHeader g_aviBitmapHeader;   // 256 x 256, 24 bits
-extern PlatBitmap* g_aviBitmap;              // the 256 x 256 bitmap, selected into g_aviDrawDc
-extern unsigned char* g_aviPixels;           // its 256 x 256 x 3 bytes
+extern PlatDrawSurface* g_aviDrawDc;            // memory surface holding g_aviBitmap; made before main
+extern PlatDrawDib* g_aviDrawDib;               // the scaler
+extern PlatVideoStream* g_aviStream;            // the video stream of the file
+extern PlatVideoStreamInfo g_aviStreamInfo;     // its frame rectangle, rate and length
+extern int g_aviWidth, g_aviHeight;             // frame size in pixels
+extern int g_aviLastFrame;                      // number of frames
+extern int g_aviMsPerFrame;                     // milliseconds per frame (0: one frame per update)
+extern PlatBitmapHeader g_aviBitmapHeader;      // 256 x 256, 24 bits
+extern PlatBitmap* g_aviBitmap;                 // the 256 x 256 bitmap, selected into g_aviDrawDc
+extern unsigned char* g_aviPixels;              // its 256 x 256 x 3 bytes
 extern PlatVideoFrameReader* g_aviFrameReader;  // the frame decoder
-extern int g_aviFrame;                       // the current frame
-extern int g_aviElapsedMs;                   // milliseconds since the current loop began
-extern bool g_aviReady;                      // stream and frames are open: the player plays
+extern int g_aviFrame;                          // the current frame
+extern int g_aviElapsedMs;                      // milliseconds since the current loop began
+extern bool g_aviReady;                         // stream and frames are open: the player plays
 
 // Side of the square texture the frames are stretched into.
 constexpr int kAviTextureSize = 256;

@@ -32,9 +32,7 @@ int VorbisSeek(void* memoryFile, ogg_int64_t offset, int whence) {
     case SEEK_SET: base = 0; break;
     case SEEK_CUR: base = static_cast<ogg_int64_t>(file->readPosition); break;
     case SEEK_END: base = size; break;
-    default:
-        std::cout << "*** ERROR *** Unknown seek command in VorbisSeek\n";
-        return -1;
+    default: std::cout << "*** ERROR *** Unknown seek command in VorbisSeek\n"; return -1;
     }
     // Offsets past either end stop at that end (compared without overflow).
     ogg_int64_t target = 0;
@@ -53,9 +51,7 @@ int VorbisClose(void*) {
     return 1;  // the bytes are freed by OggStream::Release
 }
 
-long VorbisTell(void* memoryFile) {
-    return static_cast<long>(static_cast<OggMemoryFile*>(memoryFile)->readPosition);
-}
+long VorbisTell(void* memoryFile) { return static_cast<long>(static_cast<OggMemoryFile*>(memoryFile)->readPosition); }
 
 std::string OggStream::ErrorText(int code) {
     switch (code) {
@@ -91,8 +87,7 @@ void OggStream::Open(const std::string& fileName) {
     // OpenAL takes 16-bit samples of one or two channels: a file of more
     // would be heard as stereo, garbled.
     if (info->channels < 1 || info->channels > 2)
-        Fail("Can't play Ogg file of " + std::to_string(info->channels) +
-             " channels: only mono and stereo are played");
+        Fail("Can't play Ogg file of " + std::to_string(info->channels) + " channels: only mono and stereo are played");
     format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
     alGetError();  // report only this stream's own failures

@@ -74,14 +74,14 @@ public:
     // The message of a libvorbisfile error code.
     static std::string ErrorText(int code);
 
-    OggMemoryFile memoryFile;          // the file in memory
-    ov_callbacks callbacks{};          // VorbisRead, VorbisSeek, VorbisClose, VorbisTell
-    OggVorbis_File decoder{};          // the decoder's state (valid while open)
-    vorbis_info* info = nullptr;       // the stream's information (owned by the decoder)
-    vorbis_comment* comment = nullptr; // the stream's comments (owned by the decoder)
-    unsigned int buffers[2] = {0, 0};  // the two OpenAL buffers; 0 when not made
-    unsigned int source = 0;           // the OpenAL source; 0 when not made
-    int format = 0;                    // OpenAL format: mono or stereo 16-bit
+    OggMemoryFile memoryFile;           // the file in memory
+    ov_callbacks callbacks{};           // VorbisRead, VorbisSeek, VorbisClose, VorbisTell
+    OggVorbis_File decoder{};           // the decoder's state (valid while open)
+    vorbis_info* info = nullptr;        // the stream's information (owned by the decoder)
+    vorbis_comment* comment = nullptr;  // the stream's comments (owned by the decoder)
+    unsigned int buffers[2] = {0, 0};   // the two OpenAL buffers; 0 when not made
+    unsigned int source = 0;            // the OpenAL source; 0 when not made
+    int format = 0;                     // OpenAL format: mono or stereo 16-bit
 
 private:
     bool RefillBuffer(unsigned int buffer);
@@ -94,6 +94,6 @@ private:
     bool ReleaseAll();
 
     std::vector<unsigned char> fileBytes;  // storage of memoryFile's bytes
-    bool decoderOpen_ = false;  // decoder holds an open stream that ov_clear must free
+    bool decoderOpen_ = false;             // decoder holds an open stream that ov_clear must free
     bool open_ = false;
 };

@@ -38,8 +38,7 @@ bool InitOpenAl() {
     if (g_alcDevice != nullptr) ShutdownOpenAl();  // a second set-up replaces the first
     g_alcDevice = alcOpenDevice(nullptr);
     if (g_alcDevice == nullptr) {
-        PlatMessageBox(nullptr, "Default sound device not present", "Error",
-                       PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr, "Default sound device not present", "Error", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
         return false;
     }
     g_alcContext = alcCreateContext(g_alcDevice, nullptr);

@@ -85,19 +85,19 @@ public:
     // True after a successful Open, until Release.
     bool IsOpen() const;
 
-    float velocity[3];           // velocity given to the source at Open
-    float position[3];           // position given to the source at Open
-    unsigned int sourceIdCopy;   // copy of sourceId written by a WAV load
-    bool loop;                   // play again from the start at the end of the data
-    unsigned int sourceId;       // OpenAL source name; 0 when none was made
-    OggVorbis_File* decoder;     // Ogg decoder state; null for WAV files and until Open
-    vorbis_comment* comment;     // the decoder's comment block (owned by the decoder)
-    vorbis_info* info;           // the decoder's stream information (owned by the decoder)
-    std::ifstream file;          // the Ogg file, the decoder's data source
-    bool streamed;               // plays from two queued buffers refilled by Update
-    bool opened;                 // Open succeeded; every operation needs it
-    bool wantPlaying;            // Play was called and neither Stop nor Rewind since
-    bool endOfData;              // a stream that does not loop has decoded its last sample
+    float velocity[3];              // velocity given to the source at Open
+    float position[3];              // position given to the source at Open
+    unsigned int sourceIdCopy;      // copy of sourceId written by a WAV load
+    bool loop;                      // play again from the start at the end of the data
+    unsigned int sourceId;          // OpenAL source name; 0 when none was made
+    OggVorbis_File* decoder;        // Ogg decoder state; null for WAV files and until Open
+    vorbis_comment* comment;        // the decoder's comment block (owned by the decoder)
+    vorbis_info* info;              // the decoder's stream information (owned by the decoder)
+    std::ifstream file;             // the Ogg file, the decoder's data source
+    bool streamed;                  // plays from two queued buffers refilled by Update
+    bool opened;                    // Open succeeded; every operation needs it
+    bool wantPlaying;               // Play was called and neither Stop nor Rewind since
+    bool endOfData;                 // a stream that does not loop has decoded its last sample
     unsigned int streamBuffers[2];  // the two buffers of a stream (0 when not streamed)
 
 private:

@@ -143,10 +143,8 @@ bool Sound::LoadOgg(const std::string& fileName, bool streamedFlag) {
     }
     comment = ov_comment(decoder, -1);
     info = ov_info(decoder, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||
-        info->rate > INT_MAX) {
-        std::fprintf(stderr, "Can't play \"%s\": only mono and stereo Ogg Vorbis files are played\n",
-                     fileName.c_str());
+    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > INT_MAX) {
+        std::fprintf(stderr, "Can't play \"%s\": only mono and stereo Ogg Vorbis files are played\n", fileName.c_str());
         return false;
     }
 

@@ -49,8 +49,8 @@ private:
 struct Book {
     long dimension = 0;
     long entries = 0;
-    long used = 0;    // entries with a codeword
-    long lookup = 0;  // value lookup type: 0 none, 1 a lattice, 2 a value per entry and dimension
+    long used = 0;             // entries with a codeword
+    long lookup = 0;           // value lookup type: 0 none, 1 a lattice, 2 a value per entry and dimension
     bool completeCode = true;  // the codeword lengths fill the code tree exactly (one used entry: length 1)
 };
 
@@ -256,7 +256,8 @@ bool CheckOggData(const ByteSource& source, std::string* why) {
 bool CheckVorbisSetupPacket(const unsigned char* packet, size_t size, std::string* why) {
     std::string reason;
     const auto refuse = [&] {
-        if (why) *why = reason.empty() ? "its Vorbis setup header cannot be read" : "its Vorbis setup header's " + reason;
+        if (why)
+            *why = reason.empty() ? "its Vorbis setup header cannot be read" : "its Vorbis setup header's " + reason;
         return false;
     };
     if (!IsHeader(packet, size, 5)) return refuse();

@@ -12,8 +12,8 @@ void OpenAudioDevice() {
     if (!device) {
         // Before any window: the box (and its line on stderr) is all the
         // player sees of the game.
-        PlatFailureBox(nullptr, "Tarnvelo needs an audio device to run, and no audio device could be opened.",
-                       "Error", PLAT_MB_OK | PLAT_MB_ICONSTOP);
+        PlatFailureBox(nullptr, "Tarnvelo needs an audio device to run, and no audio device could be opened.", "Error",
+                       PLAT_MB_OK | PLAT_MB_ICONSTOP);
         std::exit(-1);
     }
     ALCcontext* context = alcCreateContext(device, nullptr);

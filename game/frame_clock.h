@@ -7,18 +7,18 @@
 
 // Elapsed-time clock of the current window, started by InitTimer.
 struct FrameTimer {
-    int64_t ticksPerSecond = 0;  // counter frequency; 1000 for the millisecond clock
-    float secondsPerTick = 0;    // 1 / ticksPerSecond
-    uint32_t mmStart = 0;        // millisecond clock at the start (when no counter)
-    uint32_t mmElapsed = 0;      // set to mmStart; read by nothing
-    bool hasPerfCounter = false; // the high-resolution counter is used
-    int64_t perfStart = 0;       // counter at the start
-    int64_t perfElapsed = 0;     // set to perfStart; read by nothing
+    int64_t ticksPerSecond = 0;   // counter frequency; 1000 for the millisecond clock
+    float secondsPerTick = 0;     // 1 / ticksPerSecond
+    uint32_t mmStart = 0;         // millisecond clock at the start (when no counter)
+    uint32_t mmElapsed = 0;       // set to mmStart; read by nothing
+    bool hasPerfCounter = false;  // the high-resolution counter is used
+    int64_t perfStart = 0;        // counter at the start
+    int64_t perfElapsed = 0;      // set to perfStart; read by nothing
 };
 
 extern FrameTimer g_frameTimer;
-extern float g_frameStep;          // last frame's duration in hundredths of a second, smoothed; may be 0
-extern float g_fps;                // frames per second, measured over groups of ten frames
+extern float g_frameStep;  // last frame's duration in hundredths of a second, smoothed; may be 0
+extern float g_fps;        // frames per second, measured over groups of ten frames
 
 // Clears and starts g_frameTimer (every new window).
 void InitTimer();

@@ -6,5 +6,5 @@
 struct PlatWindow;
 struct PlatGLContext;
 
-extern PlatWindow* g_hWnd;     // the game window (null when none)
-extern PlatGLContext* g_hRC;   // its rendering context (null when none)
+extern PlatWindow* g_hWnd;    // the game window (null when none)
+extern PlatGLContext* g_hRC;  // its rendering context (null when none)

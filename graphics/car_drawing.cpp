@@ -33,10 +33,8 @@ void GlowSquare(float x, float y, float z, float h) {
 
 Matrix4 BodyMatrix(const neTransform& t) {
     const neM3& r = t.rot;
-    return Matrix4(r.M[0].x, r.M[1].x, r.M[2].x, t.pos.x,
-                   r.M[0].y, r.M[1].y, r.M[2].y, t.pos.y,
-                   r.M[0].z, r.M[1].z, r.M[2].z, t.pos.z,
-                   0, 0, 0, 1);
+    return Matrix4(r.M[0].x, r.M[1].x, r.M[2].x, t.pos.x, r.M[0].y, r.M[1].y, r.M[2].y, t.pos.y, r.M[0].z, r.M[1].z,
+                   r.M[2].z, t.pos.z, 0, 0, 0, 1);
 }
 
 WheelPlacement PlaceWheel(const CarPose& car, int order) {

@@ -19,11 +19,11 @@ struct WheelPlacement {
 
 // The pose of one car that the drawing reads.
 struct CarPose {
-    Matrix4 frame;          // the body's rotation and position
-    int type = 0;           // 0-based car type (row of g_carTypes)
+    Matrix4 frame;  // the body's rotation and position
+    int type = 0;   // 0-based car type (row of g_carTypes)
     float suspension[4] = {};
-    float steer = 0;        // radians, positive steers left
-    float wheelSpin = 0;    // degrees
+    float steer = 0;      // radians, positive steers left
+    float wheelSpin = 0;  // degrees
 };
 
 // The body's transform as a drawing matrix: the rotation columns and the position.

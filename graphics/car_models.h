@@ -5,15 +5,15 @@
 class Model;
 
 struct CarTypeParams {
-    float ratings[5];     // shown by nothing
-    float frontAxle;      // distance used to place the front wheels
-    float rearAxle;       // distance used to place the rear wheels
-    float factor;         // read by nothing
-    float headLight[3];   // car frame: x forward, y up, z across
+    float ratings[5];    // shown by nothing
+    float frontAxle;     // distance used to place the front wheels
+    float rearAxle;      // distance used to place the rear wheels
+    float factor;        // read by nothing
+    float headLight[3];  // car frame: x forward, y up, z across
     float rearLight[3];
 };
 
-constexpr int kCarTypeCount = 15;       // rows of g_carTypes; types 13..15 have no models
+constexpr int kCarTypeCount = 15;  // rows of g_carTypes; types 13..15 have no models
 constexpr int kLoadedCarTypeCount = 12;
 
 enum CarModelSlot { kCarBody = 0, kCarBlend = 1, kCarWheel = 2 };

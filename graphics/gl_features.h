@@ -6,8 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-extern bool g_hasMultitexture;      // both multitexture extensions and their entry points exist
-extern unsigned g_reflectionCubeMap; // empty 128 x 128 cube map used for car reflections
+extern bool g_hasMultitexture;        // both multitexture extensions and their entry points exist
+extern unsigned g_reflectionCubeMap;  // empty 128 x 128 cube map used for car reflections
 
 // The multitexture entry points (null until fetched).
 extern PFNGLMULTITEXCOORD1FARBPROC g_glMultiTexCoord1fARB;

@@ -17,18 +17,17 @@ struct Hexagon {
     float r, g, b;
 };
 constexpr Hexagon kHexagons[] = {
-    {0.7f, 0.2f, 1, 1, 1},     {0.6f, 0.3f, 1, 0.5f, 0.5f}, {0.4f, 0.4f, 1, 1, 1},
-    {0.3f, 0.6f, 1, 1, 0.5f},  {0.2f, 0.5f, 1, 1, 1},       {-0.1f, 0.4f, 0.5f, 1, 0.5f},
-    {-0.2f, 0.3f, 1, 1, 1},    {-0.4f, 0.2f, 0.5f, 1, 0},   {-0.6f, 0.4f, 1, 1, 1},
-    {-0.7f, 0.5f, 0.5f, 0.5f, 0}, {-0.8f, 0.6f, 1, 1, 1},   {-0.9f, 0.5f, 1, 0.5f, 0},
+    {0.7f, 0.2f, 1, 1, 1},  {0.6f, 0.3f, 1, 0.5f, 0.5f},  {0.4f, 0.4f, 1, 1, 1},  {0.3f, 0.6f, 1, 1, 0.5f},
+    {0.2f, 0.5f, 1, 1, 1},  {-0.1f, 0.4f, 0.5f, 1, 0.5f}, {-0.2f, 0.3f, 1, 1, 1}, {-0.4f, 0.2f, 0.5f, 1, 0},
+    {-0.6f, 0.4f, 1, 1, 1}, {-0.7f, 0.5f, 0.5f, 0.5f, 0}, {-0.8f, 0.6f, 1, 1, 1}, {-0.9f, 0.5f, 1, 0.5f, 0},
     {-1.2f, 0.3f, 1, 1, 1},
 };
 constexpr float kFullTurn = 6.283185307f;
 
 // The screen position of the sun and the part of the window that may be read.
 struct SunView {
-    double wx, wy, wz;    // window coordinates of the sun
-    int x0, y0, w, h;     // the viewport
+    double wx, wy, wz;             // window coordinates of the sun
+    int x0, y0, w, h;              // the viewport
     int left, bottom, right, top;  // readable pixels: x in [left, right), y in [bottom, top)
 };
 

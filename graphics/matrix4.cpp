@@ -19,8 +19,8 @@ Vector3& Vector3::Normalize() {
     return *this;
 }
 
-Matrix4::Matrix4(float a0, float a1, float a2, float a3, float b0, float b1, float b2, float b3,
-                 float c0, float c1, float c2, float c3, float d0, float d1, float d2, float d3)
+Matrix4::Matrix4(float a0, float a1, float a2, float a3, float b0, float b1, float b2, float b3, float c0, float c1,
+                 float c2, float c3, float d0, float d1, float d2, float d3)
     : m{a0, b0, c0, d0, a1, b1, c1, d1, a2, b2, c2, d2, a3, b3, c3, d3} {}
 
 Matrix4& Matrix4::SetIdentity() {

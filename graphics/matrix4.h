@@ -35,8 +35,8 @@ struct Matrix4 {
 
     Matrix4() { SetIdentity(); }
     // The values row by row: a..d is row 0 (m[0], m[4], m[8], m[12]), and so on.
-    Matrix4(float a0, float a1, float a2, float a3, float b0, float b1, float b2, float b3,
-            float c0, float c1, float c2, float c3, float d0, float d1, float d2, float d3);
+    Matrix4(float a0, float a1, float a2, float a3, float b0, float b1, float b2, float b3, float c0, float c1,
+            float c2, float c3, float d0, float d1, float d2, float d3);
 
     Matrix4& SetIdentity();
     Matrix4& SetTranslation(const Vector3& v);

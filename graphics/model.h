@@ -5,22 +5,22 @@
 #include "graphics/textures.h"
 
 struct ModelVertex {
-    signed char boneId = 0;       // the file's bone index; read by nothing
-    float position[3] = {};       // x, y, z
+    signed char boneId = 0;  // the file's bone index; read by nothing
+    float position[3] = {};  // x, y, z
 };
 
 struct ModelTriangle {
-    float normals[3][3] = {};     // one normal per corner
-    float s[3] = {};              // texture s per corner
-    float t[3] = {};              // texture t per corner, 1 - t of the file
-    int vertexIndices[3] = {};    // each < the model's vertexCount
-    int surfaceClass = 0;         // 0..3, written by ClassifySurfaces (0 until then)
+    float normals[3][3] = {};   // one normal per corner
+    float s[3] = {};            // texture s per corner
+    float t[3] = {};            // texture t per corner, 1 - t of the file
+    int vertexIndices[3] = {};  // each < the model's vertexCount
+    int surfaceClass = 0;       // 0..3, written by ClassifySurfaces (0 until then)
 };
 
 struct ModelMesh {
-    int materialIndex = -1;           // index into materials; negative: no material
-    int triangleCount = 0;            // entries of triangleIndices
-    int* triangleIndices = nullptr;   // owned; each < the model's triangleCount
+    int materialIndex = -1;          // index into materials; negative: no material
+    int triangleCount = 0;           // entries of triangleIndices
+    int* triangleIndices = nullptr;  // owned; each < the model's triangleCount
 };
 
 struct ModelMaterial {

@@ -68,8 +68,8 @@ unsigned DustTexture(int select) {
 
 void DrawDust(const float eye[3], const float carVelocity[3], float step) {
     BeginSeeThroughPictures(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const float speed = std::sqrt(carVelocity[0] * carVelocity[0] + carVelocity[1] * carVelocity[1] +
-                            carVelocity[2] * carVelocity[2]);
+    const float speed =
+        std::sqrt(carVelocity[0] * carVelocity[0] + carVelocity[1] * carVelocity[1] + carVelocity[2] * carVelocity[2]);
     const float f = g_dustSpeedFactor;
     const Vec3d e = {eye[0], eye[1], eye[2]};
     for (DustPuff& puff : g_dustPuffs) {

@@ -21,26 +21,18 @@ constexpr float kRadiansToDegrees = 57.2958f;
 // with the face's up direction.
 void TurnTowardFace(int face) {
     switch (face) {
-        case 0:
-            glRotatef(90, 0, 1, 0);
-            glRotatef(180, 1, 0, 0);
-            break;
-        case 1:
-            glRotatef(-90, 0, 1, 0);
-            glRotatef(180, 1, 0, 0);
-            break;
-        case 2:
-            glRotatef(-90, 1, 0, 0);
-            break;
-        case 3:
-            glRotatef(90, 1, 0, 0);
-            break;
-        case 4:
-            glRotatef(180, 1, 0, 0);
-            break;
-        default:
-            glRotatef(180, 0, 0, 1);
-            break;
+    case 0:
+        glRotatef(90, 0, 1, 0);
+        glRotatef(180, 1, 0, 0);
+        break;
+    case 1:
+        glRotatef(-90, 0, 1, 0);
+        glRotatef(180, 1, 0, 0);
+        break;
+    case 2: glRotatef(-90, 1, 0, 0); break;
+    case 3: glRotatef(90, 1, 0, 0); break;
+    case 4: glRotatef(180, 1, 0, 0); break;
+    default: glRotatef(180, 0, 0, 1); break;
     }
 }
 
@@ -48,16 +40,19 @@ void TurnTowardFace(int face) {
 // and put back afterwards.
 class SavedSquare {
 public:
-    SavedSquare() : colour_(kReflectionFaceSize * kReflectionFaceSize * 4), depth_(kReflectionFaceSize * kReflectionFaceSize) {
+    SavedSquare()
+        : colour_(kReflectionFaceSize * kReflectionFaceSize * 4), depth_(kReflectionFaceSize * kReflectionFaceSize) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(kOrigin, kOrigin, kReflectionFaceSize, kReflectionFaceSize, GL_RGBA, GL_UNSIGNED_BYTE, colour_.data());
-        glReadPixels(kOrigin, kOrigin, kReflectionFaceSize, kReflectionFaceSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth_.data());
+        glReadPixels(kOrigin, kOrigin, kReflectionFaceSize, kReflectionFaceSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                     colour_.data());
+        glReadPixels(kOrigin, kOrigin, kReflectionFaceSize, kReflectionFaceSize, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     depth_.data());
     }
     // Writes both back with everything that would change a pixel switched
     // off; the caller restores the state.
     void Restore() const {
-        const GLenum off[] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_LIGHTING, GL_FOG, GL_BLEND, GL_ALPHA_TEST,
-                              GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST};
+        const GLenum off[] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_LIGHTING,  GL_FOG,         GL_BLEND,
+                              GL_ALPHA_TEST, GL_STENCIL_TEST,     GL_CULL_FACE, GL_SCISSOR_TEST};
         for (GLenum e : off) glDisable(e);
         glViewport(kOrigin, kOrigin, kReflectionFaceSize, kReflectionFaceSize);
         glMatrixMode(GL_PROJECTION);

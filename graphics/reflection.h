@@ -6,15 +6,15 @@
 
 class Model;
 
-constexpr int kCubeFaceCount = 6;     // +x, -x, +y, -y, +z, -z
+constexpr int kCubeFaceCount = 6;  // +x, -x, +y, -y, +z, -z
 constexpr int kReflectionFaceSize = 128;
 
 // Where the faces are rendered from and which orientation they undo.
 struct ReflectionView {
-    float x = 0, y = 0, z = 0;       // the point rendered from
-    neV3 axis = {1, 0, 0, 0};        // orientation to undo: axis and angle in radians
+    float x = 0, y = 0, z = 0;  // the point rendered from
+    neV3 axis = {1, 0, 0, 0};   // orientation to undo: axis and angle in radians
     float angle = 0;
-    float farPlane = 300;            // of the 90-degree square view
+    float farPlane = 300;  // of the 90-degree square view
 };
 
 // The arc cosine of v.

@@ -16,7 +16,7 @@ unsigned g_screenTextures[4];
 TgaTexture g_tgaTextures[kTgaSpriteCount];
 unsigned g_cubeMapTexture;
 const char g_skyFaceFiles[6][20] = {
-    "textures/right.bmp", "textures/left.bmp", "textures/top.bmp",
+    "textures/right.bmp",  "textures/left.bmp", "textures/top.bmp",
     "textures/bottom.bmp", "textures/back.bmp", "textures/front.bmp",
 };
 
@@ -31,9 +31,7 @@ const unsigned char kRleHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // Rows of our pictures are packed; tell GL so before every upload.
 void PrepareUpload() { glPixelStorei(GL_UNPACK_ALIGNMENT, 1); }
 
-void TgaBox(const char* text, const char* caption = "ERROR") {
-    PlatMessageBox(nullptr, text, caption, PLAT_MB_OK);
-}
+void TgaBox(const char* text, const char* caption = "ERROR") { PlatMessageBox(nullptr, text, caption, PLAT_MB_OK); }
 
 // Reads the 6-byte second header of a TGA into the image's width, height,
 // depth and GL format. Null when it reads and is valid, else the failure's
@@ -151,13 +149,13 @@ bool LoadNumberedTextures() {
             if (skyFace) {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexImage2D(GL_TEXTURE_2D, 0, 3, images[k]->width, images[k]->height, 0, GL_RGB,
-                             GL_UNSIGNED_BYTE, images[k]->data);
+                glTexImage2D(GL_TEXTURE_2D, 0, 3, images[k]->width, images[k]->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                             images[k]->data);
             } else {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-                gluBuild2DMipmaps(GL_TEXTURE_2D, 3, images[k]->width, images[k]->height, GL_RGB,
-                                  GL_UNSIGNED_BYTE, images[k]->data);
+                gluBuild2DMipmaps(GL_TEXTURE_2D, 3, images[k]->width, images[k]->height, GL_RGB, GL_UNSIGNED_BYTE,
+                                  images[k]->data);
             }
         }
     }

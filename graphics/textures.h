@@ -21,8 +21,8 @@ struct TgaImage {
     unsigned bitsPerPixel = 0;        // 24 or 32
     unsigned width = 0;
     unsigned height = 0;
-    unsigned textureId = 0;           // GL texture name, set by whoever uploads it
-    unsigned format = 0;              // GL_RGB (24 bits) or GL_RGBA (32 bits)
+    unsigned textureId = 0;  // GL texture name, set by whoever uploads it
+    unsigned format = 0;     // GL_RGB (24 bits) or GL_RGBA (32 bits)
 };
 
 constexpr int kNumberedTextureCount = 101;

@@ -16,9 +16,7 @@ inline Vec3d Normalize3d(Vec3d v) {
     if (length == 0) return v;
     return {v.x / length, v.y / length, v.z / length};
 }
-inline Vec3d Cross3d(Vec3d a, Vec3d b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+inline Vec3d Cross3d(Vec3d a, Vec3d b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline Vec3d Subtract3d(Vec3d a, Vec3d b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // The two axes of a picture at c seen from the eye: d = the unit vector from

@@ -27,28 +27,28 @@ protected:
 
 // Pool sizes of a world, fixed at its creation. Negative counts are refused.
 struct neWorldLimits {
-    int32_t rigidBodiesCount = 50;          // rigid-body pool
-    int32_t animatedBodiesCount = 50;       // animated-body pool
-    int32_t rigidParticleCount = 50;        // rigid-particle pool
-    int32_t controllersCount = 50;          // body and joint controllers
-    int32_t overlapPairsCount = 1225;       // broad-phase overlap pairs (50 * 49 / 2)
-    int32_t geometriesCount = 50;           // geometry pool
-    int32_t constraintsCount = 100;         // joint pool
-    int32_t constraintSetsCount = 100;      // constraint-set pool
-    int32_t reservedCount = 2000;           // not read by the world
-    int32_t sensorsCount = 100;             // sensor pool
-    int32_t terrainNodesInitialCount = 200; // initial capacity of the terrain tree's nodes
-    int32_t terrainNodesGrowBy = -1;        // growth of that array (-1 doubles it)
+    int32_t rigidBodiesCount = 50;           // rigid-body pool
+    int32_t animatedBodiesCount = 50;        // animated-body pool
+    int32_t rigidParticleCount = 50;         // rigid-particle pool
+    int32_t controllersCount = 50;           // body and joint controllers
+    int32_t overlapPairsCount = 1225;        // broad-phase overlap pairs (50 * 49 / 2)
+    int32_t geometriesCount = 50;            // geometry pool
+    int32_t constraintsCount = 100;          // joint pool
+    int32_t constraintSetsCount = 100;       // constraint-set pool
+    int32_t reservedCount = 2000;            // not read by the world
+    int32_t sensorsCount = 100;              // sensor pool
+    int32_t terrainNodesInitialCount = 200;  // initial capacity of the terrain tree's nodes
+    int32_t terrainNodesGrowBy = -1;         // growth of that array (-1 doubles it)
 };
 
 // Optional timing record of a step.
 struct neStepTimes {
-    float result;         // measured seconds: this call (mode 1) or the running average
-    float cleared[9];     // set to 0 by every step, not otherwise used
-    float runningSum;     // sum of the accepted step times (mode other than 1)
-    float unused[9];      // not used by the world
-    int32_t mode;         // 1: result is this call's time; otherwise the running average
-    int32_t count;        // accepted step times (mode other than 1)
+    float result;      // measured seconds: this call (mode 1) or the running average
+    float cleared[9];  // set to 0 by every step, not otherwise used
+    float runningSum;  // sum of the accepted step times (mode other than 1)
+    float unused[9];   // not used by the world
+    int32_t mode;      // 1: result is this call's time; otherwise the running average
+    int32_t count;     // accepted step times (mode other than 1)
 };
 
 // ---- Terrain --------------------------------------------------------------------
@@ -65,7 +65,7 @@ struct neTerrainTriangle {
 // The static terrain handed to a world once: world-space vertices and the
 // triangles over them. The world copies both arrays.
 struct neTerrainMesh {
-    neV3* vertices = nullptr;                 // x, y, z of each vertex are read
+    neV3* vertices = nullptr;  // x, y, z of each vertex are read
     int32_t vertexCount = 0;
     neTerrainTriangle* triangles = nullptr;
     int32_t triangleCount = 0;
@@ -90,20 +90,20 @@ class neGeometry;
 // A body is an neRigidBody* (type 1) or an neAnimatedBody* (type 2); for a
 // terrain contact body B is the terrain (type 0) and geometry B is null.
 struct neContactReport {
-    void* bodyA;              // the first body of the pair
-    void* bodyB;              // the second body, or the terrain
-    int32_t typeA;            // 1 rigid, 2 animated
-    int32_t typeB;            // 1 rigid, 2 animated, 0 the terrain
-    neGeometry* geometryA;    // A's geometry that touched
-    neGeometry* geometryB;    // B's geometry (null for the terrain)
-    int32_t materialA;        // material index of A's geometry
-    int32_t materialB;        // material index of B's geometry (the triangle's for the terrain)
-    neV3 localPointA;         // contact point in A's frame
-    neV3 localPointB;         // contact point in B's frame
-    neV3 worldPointA;         // contact point on A, world
-    neV3 worldPointB;         // contact point on B, world
-    neV3 relativeVelocity;    // velocity of A minus velocity of B at the contact, world
-    neV3 normal;              // unit, from B towards A
+    void* bodyA;            // the first body of the pair
+    void* bodyB;            // the second body, or the terrain
+    int32_t typeA;          // 1 rigid, 2 animated
+    int32_t typeB;          // 1 rigid, 2 animated, 0 the terrain
+    neGeometry* geometryA;  // A's geometry that touched
+    neGeometry* geometryB;  // B's geometry (null for the terrain)
+    int32_t materialA;      // material index of A's geometry
+    int32_t materialB;      // material index of B's geometry (the triangle's for the terrain)
+    neV3 localPointA;       // contact point in A's frame
+    neV3 localPointB;       // contact point in B's frame
+    neV3 worldPointA;       // contact point on A, world
+    neV3 worldPointB;       // contact point on B, world
+    neV3 relativeVelocity;  // velocity of A minus velocity of B at the contact, world
+    neV3 normal;            // unit, from B towards A
 };
 
 class neRigidBody;
@@ -225,7 +225,6 @@ public:
     void SetControllerTorque(const neV3& torque);
     neV3 GetControllerTorque();
 };
-
 
 // Responses by the two bodies' collision IDs (0..63): 1 the impulse
 // response, 2 the contact callback, 3 both, 0 ignore. ID -1 stands for the

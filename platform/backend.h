@@ -11,14 +11,14 @@
 struct SDL_Window;
 
 struct PlatWindow {
-    std::string className;       // class whose procedure receives the window's messages
+    std::string className;  // class whose procedure receives the window's messages
     std::string title;
-    int clientWidth = 0;         // asked client size (the backend reports the live one)
+    int clientWidth = 0;  // asked client size (the backend reports the live one)
     int clientHeight = 0;
     bool fullscreen = false;
-    PlatPixelFormat format;      // the format set by PlatSetPixelFormat
+    PlatPixelFormat format;  // the format set by PlatSetPixelFormat
     bool formatSet = false;
-    SDL_Window* sdl = nullptr;   // SDL backend only
+    SDL_Window* sdl = nullptr;  // SDL backend only
 };
 
 struct PlatGLContext {

@@ -4,9 +4,9 @@
 // A decoded picture: width x height pixels of 3 bytes (R, G, B), rows packed
 // without padding, the first row being the bottom row of the picture.
 struct AuxImage {
-    int width = 0;                 // pixels per row, > 0
-    int height = 0;                // rows, > 0
-    unsigned char* data = nullptr; // width * height * 3 bytes, owned (new[])
+    int width = 0;                  // pixels per row, > 0
+    int height = 0;                 // rows, > 0
+    unsigned char* data = nullptr;  // width * height * 3 bytes, owned (new[])
 };
 
 // Reads an uncompressed 24-bit or 8-bit palettised BMP file (bottom-up or

@@ -176,10 +176,11 @@ int64_t Counter() { return State().clock; }
 
 const PlatBackend& PlatFakeBackendOps() {
     static const PlatBackend ops = {
-        Peek, CreateWindow, DestroyWindow, ShowWindow, GetClientSize, SetDisplayMode,
-        RestoreDisplayMode, ChoosePixelFormat, SetPixelFormat, CreateContext, MakeCurrent,
-        DeleteContext, SwapBuffers, GetProcAddress, SetSwapInterval, GetContextBits,
-        MessageBox, ShowCursor, GetCursorPos, SetCursorPos, Counter,
+        Peek,           CreateWindow,       DestroyWindow,     ShowWindow,     GetClientSize,
+        SetDisplayMode, RestoreDisplayMode, ChoosePixelFormat, SetPixelFormat, CreateContext,
+        MakeCurrent,    DeleteContext,      SwapBuffers,       GetProcAddress, SetSwapInterval,
+        GetContextBits, MessageBox,         ShowCursor,        GetCursorPos,   SetCursorPos,
+        Counter,
     };
     return ops;
 }

@@ -29,8 +29,14 @@ void PlatFakeSetDisplayModes(std::vector<std::pair<int, int>> modes);
 
 // Steps the fake can be told to fail.
 enum class PlatFakeStep {
-    CreateWindow, ChoosePixelFormat, SetPixelFormat, CreateContext, MakeCurrent,
-    ReleaseCurrent, DeleteContext, DestroyWindow,
+    CreateWindow,
+    ChoosePixelFormat,
+    SetPixelFormat,
+    CreateContext,
+    MakeCurrent,
+    ReleaseCurrent,
+    DeleteContext,
+    DestroyWindow,
 };
 void PlatFakeFail(PlatFakeStep step, bool fail = true);
 

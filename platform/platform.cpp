@@ -16,9 +16,9 @@ namespace {
 const PlatBackend* g_backendOps = nullptr;
 
 std::map<std::string, PlatWindowProc> g_classes;
-std::vector<PlatWindow*> g_liveWindows;      // creation order
+std::vector<PlatWindow*> g_liveWindows;  // creation order
 std::vector<PlatGLContext*> g_liveContexts;
-PlatWindow* g_lastWindow = nullptr;          // the window the cursor functions refer to
+PlatWindow* g_lastWindow = nullptr;  // the window the cursor functions refer to
 
 bool g_quitPosted = false;
 int g_quitCode = 0;
@@ -42,9 +42,7 @@ bool IsLiveContext(const PlatGLContext* context) {
 
 // ---- Backend --------------------------------------------------------------
 
-void PlatUseFakeBackend(bool useFake) {
-    g_backendOps = useFake ? &PlatFakeBackendOps() : &PlatSdlBackend();
-}
+void PlatUseFakeBackend(bool useFake) { g_backendOps = useFake ? &PlatFakeBackendOps() : &PlatSdlBackend(); }
 
 bool PlatUsingFakeBackend() { return &Ops() == &PlatFakeBackendOps(); }
 
@@ -170,9 +168,7 @@ void PlatGetClientSize(PlatWindow* window, int* width, int* height) {
     if (height) *height = h;
 }
 
-const char* PlatGetWindowTitle(PlatWindow* window) {
-    return PlatIsLiveWindow(window) ? window->title.c_str() : "";
-}
+const char* PlatGetWindowTitle(PlatWindow* window) { return PlatIsLiveWindow(window) ? window->title.c_str() : ""; }
 
 bool PlatSetDisplayMode(int width, int height, int colorBits) {
     if (width <= 0 || height <= 0) return false;

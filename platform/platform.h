@@ -22,14 +22,14 @@ bool PlatUsingFakeBackend();
 
 enum PlatMessageId : uint32_t {
     PLAT_MSG_NONE = 0,
-    PLAT_MSG_QUIT,          // posted by PlatPostQuit; wParam = exit code
-    PLAT_MSG_CLOSE,         // the user asked to close the window
-    PLAT_MSG_SIZE,          // lParam low 16 bits: client width, high 16 bits: client height
-    PLAT_MSG_ACTIVATE,      // wParam: 0 inactive, 1 active; lParam: 1 when minimised
-    PLAT_MSG_KEYDOWN,       // wParam: virtual-key code (PLAT_VK_*)
-    PLAT_MSG_KEYUP,         // wParam: virtual-key code
-    PLAT_MSG_SYSCOMMAND,    // wParam: PLAT_SC_*
-    PLAT_MSG_MOUSEMOVE,     // lParam low 16 bits: x, high 16 bits: y (client coordinates)
+    PLAT_MSG_QUIT,        // posted by PlatPostQuit; wParam = exit code
+    PLAT_MSG_CLOSE,       // the user asked to close the window
+    PLAT_MSG_SIZE,        // lParam low 16 bits: client width, high 16 bits: client height
+    PLAT_MSG_ACTIVATE,    // wParam: 0 inactive, 1 active; lParam: 1 when minimised
+    PLAT_MSG_KEYDOWN,     // wParam: virtual-key code (PLAT_VK_*)
+    PLAT_MSG_KEYUP,       // wParam: virtual-key code
+    PLAT_MSG_SYSCOMMAND,  // wParam: PLAT_SC_*
+    PLAT_MSG_MOUSEMOVE,   // lParam low 16 bits: x, high 16 bits: y (client coordinates)
     PLAT_MSG_LBUTTONDOWN,
     PLAT_MSG_LBUTTONUP,
     PLAT_MSG_RBUTTONDOWN,
@@ -41,8 +41,13 @@ enum : uintptr_t { PLAT_SC_SCREENSAVE = 1, PLAT_SC_MONITORPOWER = 2 };
 // Virtual-key codes used by the game (capital letters and digits are their
 // ASCII codes: 'A'..'Z' = 0x41..0x5A, '0'..'9' = 0x30..0x39).
 enum : uintptr_t {
-    PLAT_VK_RETURN = 0x0D, PLAT_VK_ESCAPE = 0x1B, PLAT_VK_SPACE = 0x20,
-    PLAT_VK_LEFT = 0x25, PLAT_VK_UP = 0x26, PLAT_VK_RIGHT = 0x27, PLAT_VK_DOWN = 0x28,
+    PLAT_VK_RETURN = 0x0D,
+    PLAT_VK_ESCAPE = 0x1B,
+    PLAT_VK_SPACE = 0x20,
+    PLAT_VK_LEFT = 0x25,
+    PLAT_VK_UP = 0x26,
+    PLAT_VK_RIGHT = 0x27,
+    PLAT_VK_DOWN = 0x28,
 };
 
 struct PlatWindow;  // opaque window handle
@@ -78,8 +83,8 @@ struct PlatWindowDesc {
     const char* title = "";
     int clientWidth = 640;
     int clientHeight = 480;
-    bool fullscreen = false;   // full-screen window at the mode set by PlatSetDisplayMode
-                               // (the desktop's mode when none was set)
+    bool fullscreen = false;  // full-screen window at the mode set by PlatSetDisplayMode
+                              // (the desktop's mode when none was set)
 };
 // Creates (hidden) a window with a client area of the given size, which its
 // size hints keep fixed; null on failure.
@@ -131,8 +136,11 @@ void PlatGetContextBits(int* depthBits, int* stencilBits);
 // ---- Message boxes --------------------------------------------------------
 
 enum : uint32_t {
-    PLAT_MB_OK = 0x0, PLAT_MB_YESNO = 0x4,
-    PLAT_MB_ICONSTOP = 0x10, PLAT_MB_ICONEXCLAMATION = 0x30, PLAT_MB_ICONINFORMATION = 0x40,
+    PLAT_MB_OK = 0x0,
+    PLAT_MB_YESNO = 0x4,
+    PLAT_MB_ICONSTOP = 0x10,
+    PLAT_MB_ICONEXCLAMATION = 0x30,
+    PLAT_MB_ICONINFORMATION = 0x40,
     PLAT_MB_DEFBUTTON2 = 0x100,  // the second button (No) is the default; else the first
 };
 enum : int { PLAT_IDOK = 1, PLAT_IDYES = 6, PLAT_IDNO = 7 };

@@ -264,10 +264,11 @@ bool SdlVideoReady() { return g_videoReady; }
 
 const PlatBackend& PlatSdlBackend() {
     static const PlatBackend ops = {
-        SdlPeek, CreateWindow, DestroyWindow, ShowWindow, GetClientSize, SetDisplayMode,
-        RestoreDisplayMode, ChoosePixelFormat, SetPixelFormat, CreateContext, MakeCurrent,
-        DeleteContext, SwapBuffers, GetProcAddress, SetSwapInterval, GetContextBits,
-        MessageBox, ShowCursor, GetCursorPos, SetCursorPos, Counter,
+        SdlPeek,        CreateWindow,       DestroyWindow,     ShowWindow,     GetClientSize,
+        SetDisplayMode, RestoreDisplayMode, ChoosePixelFormat, SetPixelFormat, CreateContext,
+        MakeCurrent,    DeleteContext,      SwapBuffers,       GetProcAddress, SetSwapInterval,
+        GetContextBits, MessageBox,         ShowCursor,        GetCursorPos,   SetCursorPos,
+        Counter,
     };
     return ops;
 }

@@ -32,31 +32,23 @@ PlatWindow* WindowOf(uint32_t windowId) {
 // Appends the messages of one event to g_pending.
 void Translate(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT:
-        g_pending.push_back(Make(PlatCurrentGameWindow(), PLAT_MSG_CLOSE));
-        break;
+    case SDL_QUIT: g_pending.push_back(Make(PlatCurrentGameWindow(), PLAT_MSG_CLOSE)); break;
     case SDL_WINDOWEVENT: {
         PlatWindow* w = WindowOf(e.window.windowID);
         if (!w) break;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            g_pending.push_back(Make(w, PLAT_MSG_CLOSE));
-            break;
+        case SDL_WINDOWEVENT_CLOSE: g_pending.push_back(Make(w, PLAT_MSG_CLOSE)); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             g_pending.push_back(Make(w, PLAT_MSG_SIZE, 0, PackXY(e.window.data1, e.window.data2)));
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            g_pending.push_back(Make(w, PLAT_MSG_ACTIVATE, 0, 1));
-            break;
+        case SDL_WINDOWEVENT_MINIMIZED: g_pending.push_back(Make(w, PLAT_MSG_ACTIVATE, 0, 1)); break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            g_pending.push_back(Make(w, PLAT_MSG_ACTIVATE, 1, 0));
-            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: g_pending.push_back(Make(w, PLAT_MSG_ACTIVATE, 1, 0)); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            g_pending.push_back(Make(w, PLAT_MSG_ACTIVATE, 0, (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MINIMIZED) ? 1 : 0));
+            g_pending.push_back(
+                Make(w, PLAT_MSG_ACTIVATE, 0, (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MINIMIZED) ? 1 : 0));
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     }
@@ -85,8 +77,7 @@ void Translate(const SDL_Event& e) {
         if (msg) g_pending.push_back(Make(w, msg, 0, PackXY(e.button.x, e.button.y)));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -100,10 +91,14 @@ uintptr_t SdlKeyToVirtualKey(int key) {
     switch (key) {
     case SDLK_BACKSPACE: return 0x08;
     case SDLK_TAB: return 0x09;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return PLAT_VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return PLAT_VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT: return 0x12;
     case SDLK_PAUSE: return 0x13;
     case SDLK_CAPSLOCK: return 0x14;
     case SDLK_ESCAPE: return PLAT_VK_ESCAPE;

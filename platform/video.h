@@ -17,7 +17,7 @@ struct PlatDrawSurface {
 };
 
 struct PlatVideoStreamInfo {
-    int frameLeft = 0, frameTop = 0;       // the frame rectangle in pixels
+    int frameLeft = 0, frameTop = 0;  // the frame rectangle in pixels
     int frameRight = 0, frameBottom = 0;
     int rate = 0, scale = 0;  // frames per second = rate / scale; both 0 when unknown
     int length = 0;           // frames in the stream
@@ -25,12 +25,12 @@ struct PlatVideoStreamInfo {
 
 // The header of a bitmap to create: only 1 plane of 24 bits, uncompressed.
 struct PlatBitmapHeader {
-    int size = 40;         // bytes of the header record it stands for
+    int size = 40;  // bytes of the header record it stands for
     int width = 0;
-    int height = 0;        // positive: rows bottom first
+    int height = 0;  // positive: rows bottom first
     int planes = 1;
     int bitCount = 24;
-    int compression = 0;   // 0: uncompressed
+    int compression = 0;  // 0: uncompressed
 };
 
 // Starts and ends a use of the video library (any number of times).

@@ -19,10 +19,10 @@ extern "C" {
 
 struct PlatVideoStream {
     AVFormatContext* format = nullptr;
-    int index = -1;                  // the video stream's index in the file
-    AVRational frameRate{0, 1};      // frames per second; 0/1 when unknown
+    int index = -1;              // the video stream's index in the file
+    AVRational frameRate{0, 1};  // frames per second; 0/1 when unknown
     int width = 0, height = 0;
-    int length = 0;                  // frames
+    int length = 0;  // frames
 };
 
 struct PlatVideoFrame {
@@ -34,22 +34,22 @@ struct PlatVideoFrameReader {
     PlatVideoStream* stream = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
-    PlatVideoFrame held;            // the frame handed out last
-    PlatVideoFrame ahead;           // decoded already, starts after the frame asked for
-    bool inputEnded = false;        // the file is read out and the decoder flushed
+    PlatVideoFrame held;                      // the frame handed out last
+    PlatVideoFrame ahead;                     // decoded already, starts after the frame asked for
+    bool inputEnded = false;                  // the file is read out and the decoder flushed
     int64_t firstTimestamp = AV_NOPTS_VALUE;  // timestamp of frame 0
-    int lastIndex = -1;             // number of the frame decoded last
+    int lastIndex = -1;                       // number of the frame decoded last
 };
 
 struct PlatBitmap {
     int width = 0, height = 0;
-    int stride = 0;                 // bytes per row, a multiple of 4
+    int stride = 0;  // bytes per row, a multiple of 4
     std::vector<unsigned char> pixels;
 };
 
 struct PlatDrawDib {
-    SwsContext* scaler = nullptr;   // cached for the last source and target shape
-    uint8_t* scaled[4] = {};        // the scaler's output, rows top first (av_image_alloc)
+    SwsContext* scaler = nullptr;  // cached for the last source and target shape
+    uint8_t* scaled[4] = {};       // the scaler's output, rows top first (av_image_alloc)
     int scaledStride[4] = {};
     int scaledWidth = 0, scaledHeight = 0;
 };
@@ -71,8 +71,8 @@ int FrameIndex(PlatVideoFrameReader* r, const AVFrame* frame) {
     int index = r->lastIndex + 1;
     if (ts != AV_NOPTS_VALUE && rate.num > 0) {
         if (r->firstTimestamp == AV_NOPTS_VALUE) r->firstTimestamp = ts;
-        const int64_t n = av_rescale_q_rnd(ts - r->firstTimestamp, VideoStream(r->stream)->time_base,
-                                           av_inv_q(rate), AV_ROUND_NEAR_INF);
+        const int64_t n = av_rescale_q_rnd(ts - r->firstTimestamp, VideoStream(r->stream)->time_base, av_inv_q(rate),
+                                           AV_ROUND_NEAR_INF);
         index = std::max(ClampToInt(n), r->lastIndex + 1);  // never back in time
     }
     r->lastIndex = index;

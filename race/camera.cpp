@@ -50,8 +50,10 @@ void SmoothChaseCamera(const neV3& carPos, const neV3& carVelocity, float step) 
     g_cameraHeading.x = Approach(g_cameraHeading.x, g_cameraTargetHeading.x, 0.01f, 0.015f * step);
     g_cameraHeading.z = Approach(g_cameraHeading.z, g_cameraTargetHeading.z, 0.01f, 0.015f * step);
     const float heightTarget = carPos.y + 5.0f;
-    if (heightTarget - g_cameraHeight > 0.06f) g_cameraHeight += (heightTarget - g_cameraHeight) * 0.06f * step;
-    else if (g_cameraHeight - heightTarget > 0.06f) g_cameraHeight -= (g_cameraHeight - heightTarget) * 0.06f * step;
+    if (heightTarget - g_cameraHeight > 0.06f)
+        g_cameraHeight += (heightTarget - g_cameraHeight) * 0.06f * step;
+    else if (g_cameraHeight - heightTarget > 0.06f)
+        g_cameraHeight -= (g_cameraHeight - heightTarget) * 0.06f * step;
 }
 
 ChaseView ChaseCameraView(int mode, const neV3& p) {

@@ -70,10 +70,10 @@ public:
 
 constexpr int kCarCount = 4;
 
-extern Car g_cars[kCarCount];               // car 0 is the player's
-extern CarControllerCallback g_carCallback; // shared by the four bodies
-extern const neV3 g_wheelOffsets[4];        // wheel sensor starts in the car frame
-extern float g_driveForce;                  // 1.0: scales the player's drive values
+extern Car g_cars[kCarCount];                // car 0 is the player's
+extern CarControllerCallback g_carCallback;  // shared by the four bodies
+extern const neV3 g_wheelOffsets[4];         // wheel sensor starts in the car frame
+extern float g_driveForce;                   // 1.0: scales the player's drive values
 
 // Set by the player update while the car kicks up dust; read by the vehicle
 // model's dust feed.

@@ -17,12 +17,12 @@ float g_dustSpeed;
 
 namespace {
 
-constexpr float kSpringFront = 16.0f;     // wheels 0 and 1, per unit of sensor depth
-constexpr float kSpringRear = 18.0f;      // wheels 2 and 3
-constexpr float kDamping = 1.8f;          // per unit of velocity along the sensor line
-constexpr float kSideForce = 1.5f;        // full sideways grip force
-constexpr float kGripLoss = 0.18f;        // times 2 sqrt(speed) |steer|
-constexpr float kDriveDecay = 7e-05f;     // times speed^2 |steer| step, while drive > 1
+constexpr float kSpringFront = 16.0f;  // wheels 0 and 1, per unit of sensor depth
+constexpr float kSpringRear = 18.0f;   // wheels 2 and 3
+constexpr float kDamping = 1.8f;       // per unit of velocity along the sensor line
+constexpr float kSideForce = 1.5f;     // full sideways grip force
+constexpr float kGripLoss = 0.18f;     // times 2 sqrt(speed) |steer|
+constexpr float kDriveDecay = 7e-05f;  // times speed^2 |steer| step, while drive > 1
 constexpr float kQuadraticDrag = 0.0005f;
 constexpr float kLinearDrag = 0.015f;
 constexpr float kImpactThreshold = 4.5f;  // angular momentum that counts as an impact
@@ -42,9 +42,9 @@ constexpr ImpactBand kImpactBands[] = {
 };
 
 // The dust feed's state, shared by every car's sub-steps.
-float g_dustTimer;        // seconds g_dustOn has been set
-float g_dustIdleTimer;    // seconds g_dustOn has been clear (at most 100)
-int g_dustSpawnCount;     // puffs made active
+float g_dustTimer;                                   // seconds g_dustOn has been set
+float g_dustIdleTimer;                               // seconds g_dustOn has been clear (at most 100)
+int g_dustSpawnCount;                                // puffs made active
 constexpr float g_dustDriftX = 0, g_dustDriftY = 0;  // drift added to a new puff's velocity
 constexpr int kDustResetCount = 50;
 

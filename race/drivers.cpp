@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr float kDriveBase = 0.8f;       // the player's is 0.7
-constexpr float kFastLimit = 30.0f;      // speed limit while the target lies ahead
-constexpr float kTurnLimit = 3.5f;       // speed limit for a target more than 0.5 rad off
+constexpr float kDriveBase = 0.8f;   // the player's is 0.7
+constexpr float kFastLimit = 30.0f;  // speed limit while the target lies ahead
+constexpr float kTurnLimit = 3.5f;   // speed limit for a target more than 0.5 rad off
 constexpr float kTurnAngle = 0.5f;
 constexpr float kBrakeDrive = -2.0f;
-constexpr float kSteerRate = 0.02f;      // per frame-step unit
+constexpr float kSteerRate = 0.02f;  // per frame-step unit
 constexpr float kSteerLimit = 0.6f;
-constexpr float kSteerDeadZone = 0.1f;   // rad
+constexpr float kSteerDeadZone = 0.1f;  // rad
 constexpr float kStuckSpeed = 0.3f;
 constexpr float kStuckSeconds = 4.5f;
 constexpr float kSlowSpeed = 1.5f;

@@ -21,16 +21,16 @@ float g_skidGain;
 namespace {
 
 struct GearBand {
-    float topSpeed;     // the band ends here (inclusive)
+    float topSpeed;  // the band ends here (inclusive)
     int gear;
     float driveFactor;  // drive = base factor * this
     float rpmPerSpeed;  // engine speed per unit of speed in this gear
 };
 constexpr GearBand kGears[] = {
-    {9.0f, 1, 1.6f, 777.7f}, {12.9f, 2, 1.4f, 542.6f}, {18.0f, 3, 1.2f, 388.8f},
+    {9.0f, 1, 1.6f, 777.7f},  {12.9f, 2, 1.4f, 542.6f}, {18.0f, 3, 1.2f, 388.8f},
     {22.0f, 4, 1.0f, 318.2f}, {1e30f, 5, 0.8f, 272.7f},
 };
-constexpr float kReverseFactor = -1.8f;   // reverse drive factor, up to speed 9
+constexpr float kReverseFactor = -1.8f;  // reverse drive factor, up to speed 9
 constexpr float kReverseTopSpeed = 9.0f;
 constexpr float kPlayerDriveBase = 0.7f;  // the computer drivers use 0.8
 constexpr float kIdleRpm = 1000.0f;
@@ -148,13 +148,17 @@ void Car::UpdatePlayer(float step) {
     } else if (down) {
         brakeHeld = true;
         GearChangeSound();
-        if (g_currentGear == -1) OnThrottleSound(drive < 0);
-        else OffThrottleSound();
+        if (g_currentGear == -1)
+            OnThrottleSound(drive < 0);
+        else
+            OffThrottleSound();
         drive = BrakeDrive(speed, forward);
         if (reverseArmed) {
             g_currentGear = -1;
-            if (speed > 0 && speed <= kReverseTopSpeed) drive = kPlayerDriveBase * kReverseFactor * g_driveForce;
-            else drive += 0.01f * step;
+            if (speed > 0 && speed <= kReverseTopSpeed)
+                drive = kPlayerDriveBase * kReverseFactor * g_driveForce;
+            else
+                drive += 0.01f * step;
         } else {
             // Braking hard makes the tyres heard at once.
             g_skidGain = std::max(g_skidGain, std::min(std::max((speed - 1.0f) * 0.2f, 0.0f), 1.0f));
@@ -166,8 +170,10 @@ void Car::UpdatePlayer(float step) {
         drive = 0;
     }
 
-    if (left) steer = std::min(steer + 0.03f * step, 0.6f);
-    else if (right) steer = std::max(steer - 0.03f * step, -0.6f);
+    if (left)
+        steer = std::min(steer + 0.03f * step, 0.6f);
+    else if (right)
+        steer = std::max(steer - 0.03f * step, -0.6f);
     else {
         steer -= 0.05f * steer * step;
         if (std::fabs(steer) < 0.02f) steer = 0;

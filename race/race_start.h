@@ -3,7 +3,7 @@
 // race state that the step, the drivers, the HUD and the overlays share.
 #pragma once
 
-#include "graphics/sky.h"        // g_weather
+#include "graphics/sky.h"     // g_weather
 #include "race/car.h"         // kCarCount
 #include "race/race_state.h"  // g_raceStarting, g_raceFinished
 #include "ne_physics.h"
@@ -20,17 +20,17 @@ struct RaceTime {
 constexpr int kFirstRaceTrack = 1;
 constexpr int kLastRaceTrack = 15;  // tracks 16..20 have no start position
 
-extern neWorld* g_simulator;        // the race world; null while no race is loaded
-extern Model* g_trackModel;         // the track (drawn and collided)
-extern Model* g_forestModel;        // the track's vegetation
-extern int g_raceTrack;             // the loaded track, 1..15 (0: none)
-extern float g_overlayTimer;        // seconds of the countdown or the race-end overlay
-extern int g_lapCount;              // laps of a race (4)
-extern int g_playerPlace;           // 1..4
-extern RaceTime g_raceTime;         // since the cars were released
-extern RaceTime g_lapTime;          // the player's current lap
-extern RaceTime g_bestLapTime;      // the player's best lap
-extern bool g_newCarOpened;         // this race's award opened a car
+extern neWorld* g_simulator;    // the race world; null while no race is loaded
+extern Model* g_trackModel;     // the track (drawn and collided)
+extern Model* g_forestModel;    // the track's vegetation
+extern int g_raceTrack;         // the loaded track, 1..15 (0: none)
+extern float g_overlayTimer;    // seconds of the countdown or the race-end overlay
+extern int g_lapCount;          // laps of a race (4)
+extern int g_playerPlace;       // 1..4
+extern RaceTime g_raceTime;     // since the cars were released
+extern RaceTime g_lapTime;      // the player's current lap
+extern RaceTime g_bestLapTime;  // the player's best lap
+extern bool g_newCarOpened;     // this race's award opened a car
 
 // Starts a race on track 1..15: reads its waypoints and models, builds the
 // world with the four cars on the grid, starts the race music and resets the

@@ -39,6 +39,5 @@ void RaceStep() {
     for (int i = 1; i < kCarCount; ++i) g_cars[i].UpdateAI(g_frameStep);
     UpdateFrontWheelDirections();
     // A frame that took no time moves nothing.
-    if (g_frameStep > 0)
-        g_simulator->Step(g_frameStep * kPhysicsSecondsPerStep, kPhysicsSubSteps);
+    if (g_frameStep > 0) g_simulator->Step(g_frameStep * kPhysicsSecondsPerStep, kPhysicsSubSteps);
 }

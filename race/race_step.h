@@ -4,7 +4,7 @@
 
 #include "race/race_start.h"
 
-constexpr float kRaceStepLimit = 6.5f;       // frame steps at or above this skip the race
+constexpr float kRaceStepLimit = 6.5f;            // frame steps at or above this skip the race
 constexpr float kPhysicsSecondsPerStep = 0.024f;  // world seconds per unit of frame step
 constexpr int kPhysicsSubSteps = 4;
 

@@ -16,8 +16,8 @@ int g_staticObjectCount;
 
 namespace {
 
-constexpr int kWaypointFields = 5;      // x, y, z, w, flag
-constexpr int kTrackObjectFields = 4;   // type, x, y, z
+constexpr int kWaypointFields = 5;     // x, y, z, w, flag
+constexpr int kTrackObjectFields = 4;  // type, x, y, z
 constexpr const char* kWaypointSavePath = "base/maps/13/points/level.ai";
 constexpr const char* kTrackObjectSavePath = "base/maps/objects_1.dat";
 
@@ -110,8 +110,8 @@ bool SaveTrackObjects() {
     return WriteIntFile(kTrackObjectSavePath, values.data(), int(values.size()));
 }
 
-neRigidBody* CreateTrackObjectBody(float x, float y, float z, float sizeX, float sizeY, float sizeZ,
-                                   float mass, int index) {
+neRigidBody* CreateTrackObjectBody(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float mass,
+                                   int index) {
     if (!g_simulator || index < 0 || index >= kMaxTrackObjects) return nullptr;
     neRigidBody* body = g_simulator->CreateRigidBody();
     if (!body) return nullptr;

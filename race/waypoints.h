@@ -54,5 +54,5 @@ bool LoadTrackObjects(int track);
 bool SaveTrackObjects();
 // A box body of the given full sizes and mass for object `index` at (x, y, z)
 // in g_simulator; null when the world has no room.
-neRigidBody* CreateTrackObjectBody(float x, float y, float z, float sizeX, float sizeY, float sizeZ,
-                                   float mass, int index);
+neRigidBody* CreateTrackObjectBody(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float mass,
+                                   int index);

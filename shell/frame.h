@@ -4,9 +4,9 @@
 
 class Model;
 
-extern bool g_loading;             // a loading sequence is pending (true at start and after re-creation)
-extern float g_loadingTimer;       // seconds since the loading sequence began
-extern Model* g_garageModel;       // the garage behind the menus
+extern bool g_loading;        // a loading sequence is pending (true at start and after re-creation)
+extern float g_loadingTimer;  // seconds since the loading sequence began
+extern Model* g_garageModel;  // the garage behind the menus
 
 // Draws one frame (loading, race or menu; a race frame that ends the race
 // starts the menu's slide-in and goes on with the menu frame); always true.

@@ -82,8 +82,7 @@ void CreateReflectionCubeMap() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, 1);
-    for (int face : g_cubeFaceTargets)
-        glTexImage2D(face, 0, GL_RGB, 128, 128, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    for (int face : g_cubeFaceTargets) glTexImage2D(face, 0, GL_RGB, 128, 128, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glDisable(GL_TEXTURE_CUBE_MAP);
 }
 

@@ -3,7 +3,7 @@
 
 #include "graphics/gl_features.h"  // g_reflectionCubeMap
 
-extern int g_cubeFaceTargets[6];     // the cube-map face targets +X, -X, +Y, -Y, +Z, -Z
+extern int g_cubeFaceTargets[6];  // the cube-map face targets +X, -X, +Y, -Y, +Z, -Z
 
 // Asks the driver to wait for the display before each swap: adaptive sync
 // (-1) where it is offered, else every retrace (1), else none (0). Returns

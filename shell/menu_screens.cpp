@@ -66,8 +66,9 @@ constexpr MenuScreen Screen(int state, const MenuItem (&items)[N]) {
 }
 
 const MenuScreen kScreens[] = {
-    Screen(ScreenMainMenu, kMainMenu), Screen(ScreenQuitConfirm, kQuitConfirm), Screen(ScreenCareer, kCareer),
-    Screen(ScreenGarage, kGarage),     Screen(ScreenPause, kPause),             Screen(ScreenOptions, kOptions),
+    Screen(ScreenMainMenu, kMainMenu), Screen(ScreenQuitConfirm, kQuitConfirm),
+    Screen(ScreenCareer, kCareer),     Screen(ScreenGarage, kGarage),
+    Screen(ScreenPause, kPause),       Screen(ScreenOptions, kOptions),
     Screen(ScreenShop, kShop),         Screen(ScreenInfo, kInfo),
 };
 

@@ -5,9 +5,21 @@
 
 // Item rectangles in the 800 x 600 menu space, y downward, bounds inclusive.
 enum MenuRect : int {
-    RectLeft1, RectLeft2, RectLeft3, RectLeft4, RectLeft5,      // the item column
-    RectRight1, RectRight2, RectRight3, RectRight4, RectRight5,  // the option rows
-    RectShop1, RectShop2, RectShop3, RectShop4, RectShop5,       // the shop's buttons
+    RectLeft1,
+    RectLeft2,
+    RectLeft3,
+    RectLeft4,
+    RectLeft5,  // the item column
+    RectRight1,
+    RectRight2,
+    RectRight3,
+    RectRight4,
+    RectRight5,  // the option rows
+    RectShop1,
+    RectShop2,
+    RectShop3,
+    RectShop4,
+    RectShop5,  // the shop's buttons
     kMenuRectCount
 };
 
@@ -18,29 +30,29 @@ extern const MenuRectBounds kMenuRects[kMenuRectCount];
 
 // What a click on an item does.
 enum MenuAction : int {
-    ActNone,             // highlights only
-    ActCareerMenu,       // to the career menu
-    ActQuickRace,        // a quick race on a random track
-    ActOptionsMenu,      // to the options, showing the current window size
-    ActQuitMenu,         // to the quit confirmation
-    ActQuit,             // ends the program
-    ActMainMenu,         // back to the main menu
-    ActNewCareer,        // to the garage with a new career
-    ActContinueCareer,   // to the garage
+    ActNone,            // highlights only
+    ActCareerMenu,      // to the career menu
+    ActQuickRace,       // a quick race on a random track
+    ActOptionsMenu,     // to the options, showing the current window size
+    ActQuitMenu,        // to the quit confirmation
+    ActQuit,            // ends the program
+    ActMainMenu,        // back to the main menu
+    ActNewCareer,       // to the garage with a new career
+    ActContinueCareer,  // to the garage
     ActNextCar,
     ActPreviousCar,
-    ActCareerRace,       // the next career race; only with an open car selected
-    ActGarageBack,       // to the career menu, dropping a car that is not open
+    ActCareerRace,  // the next career race; only with an open car selected
+    ActGarageBack,  // to the career menu, dropping a car that is not open
     ActContinueRace,
     ActRestartRace,
     ActLeaveRace,
-    ActAcceptOptions,    // re-creates the window at the chosen size
+    ActAcceptOptions,  // re-creates the window at the chosen size
     ActCycleResolution,
     ActToggleColorBits,
     ActToggleDepthBits,
     ActToggleSound,
     ActToggleMusic,
-    ActGarage,           // to the garage
+    ActGarage,  // to the garage
     ActShopButton,
 };
 
@@ -49,18 +61,18 @@ enum MenuClickSound : int { ClickSound, HoverSound, NoSound };
 
 struct MenuItem {
     MenuRect rect;
-    int slot;                 // highlight slot in g_menuItemHover; -1: does not highlight
+    int slot;  // highlight slot in g_menuItemHover; -1: does not highlight
     MenuAction action;
     MenuClickSound sound;
-    const char* label;        // null: nothing drawn for the item
-    int labelX;               // label's left end in the overlay space
-    int slide;                // index of its slide-in offset in g_menuSlideX
-    int glyphSet;             // the label's glyph set
+    const char* label;  // null: nothing drawn for the item
+    int labelX;         // label's left end in the overlay space
+    int slide;          // index of its slide-in offset in g_menuSlideX
+    int glyphSet;       // the label's glyph set
 };
 
 struct MenuScreen {
-    int state;                // the ScreenState
-    const MenuItem* items;    // in hit-test order
+    int state;              // the ScreenState
+    const MenuItem* items;  // in hit-test order
     int itemCount;
 };
 

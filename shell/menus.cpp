@@ -44,8 +44,8 @@ constexpr int kRatingTexture = 33;
 
 struct ScreenLook {
     int state;
-    int background;     // numbered texture multiplied over the backdrop
-    int titleX, titleY; // title position (PrintText2); no title when text is null
+    int background;      // numbered texture multiplied over the backdrop
+    int titleX, titleY;  // title position (PrintText2); no title when text is null
     int titleSet;
     const char* title;
 };
@@ -84,11 +84,11 @@ const ShopOffer kShopOffers[5] = {
 };
 const int kShopButtonY[5] = {323, 258, 193, 128, 63};
 const char* const kInfoLines[11] = {
-    "Tarnvelo, an off-road racer",            "Drive off road against three rivals.",
-    "Arrow keys steer, speed up and brake.",  "Space puts a stuck car back on its wheels.",
-    "Career: place well to earn points.",     "Points open faster cars in the garage.",
-    "Quick race: a random track and car.",    "Esc pauses the race at any time.",
-    "C changes the camera, F shows frames",   "Settings are kept between runs.",
+    "Tarnvelo, an off-road racer",           "Drive off road against three rivals.",
+    "Arrow keys steer, speed up and brake.", "Space puts a stuck car back on its wheels.",
+    "Career: place well to earn points.",    "Points open faster cars in the garage.",
+    "Quick race: a random track and car.",   "Esc pauses the race at any time.",
+    "C changes the camera, F shows frames",  "Settings are kept between runs.",
     "Have fun and drive safely out there!",
 };
 const int kInfoLineY[11] = {400, 380, 360, 340, 290, 270, 250, 230, 180, 160, 140};

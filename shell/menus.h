@@ -5,9 +5,9 @@
 
 constexpr int kMenuItemSlots = 10;
 
-extern float g_menuSlideX[kMenuItemSlots];      // slide-in offset of item i: negative while sliding in, 0 at rest
-extern float g_menuPhase;                       // animation phase; 40 with every new window, grows with the frames
-extern bool g_menuItemHover[kMenuItemSlots];    // highlight flag per item slot of the current screen
+extern float g_menuSlideX[kMenuItemSlots];    // slide-in offset of item i: negative while sliding in, 0 at rest
+extern float g_menuPhase;                     // animation phase; 40 with every new window, grows with the frames
+extern bool g_menuItemHover[kMenuItemSlots];  // highlight flag per item slot of the current screen
 
 // One menu frame: eases the slide-in, advances the phase, draws the garage
 // backdrop, the current screen and the pointer, and converts the cursor into

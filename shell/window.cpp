@@ -36,8 +36,7 @@ bool CreateGameWindow(const char* title, int width, int height, int colorBits, b
     g_fullscreen = fullscreen;
 
     if (!PlatRegisterClass(kGameWindowClass, GameWindowProc)) {
-        PlatMessageBox(nullptr, "Failed To Register The Window Class.", "ERROR",
-                       PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr, "Failed To Register The Window Class.", "ERROR", PLAT_MB_OK | PLAT_MB_ICONEXCLAMATION);
         return false;
     }
 

@@ -10,8 +10,8 @@
 constexpr const char* kGameTitle = "Tarnvelo";
 constexpr const char* kGameWindowClass = "OpenGL";
 
-extern bool g_fullscreen;      // full screen wanted; cleared for the run when the
-                               // player takes a window instead of a missing mode
+extern bool g_fullscreen;  // full screen wanted; cleared for the run when the
+                           // player takes a window instead of a missing mode
 
 // Prepares each new context for the game (graphics state, fonts, sprites);
 // false makes window creation fail. Null: nothing to prepare. Tests put

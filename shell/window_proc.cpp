@@ -72,36 +72,24 @@ int SwapBits(int value, int a, int b) { return value == a ? b : value == b ? a :
 bool Perform(MenuAction action) {
     const RaceSelection before;
     switch (action) {
-    case ActNone:
-        return false;
-    case ActCareerMenu:
-        g_gameScreen = ScreenCareer;
-        return true;
-    case ActQuickRace:
-        return StartQuickRace(before, 3);
+    case ActNone: return false;
+    case ActCareerMenu: g_gameScreen = ScreenCareer; return true;
+    case ActQuickRace: return StartQuickRace(before, 3);
     case ActOptionsMenu: {
         g_gameScreen = ScreenOptions;
         const int index = ResolutionIndexForWidth(g_windowWidth);
         if (index >= 0) g_optionsResolution = index + 1;
         return true;
     }
-    case ActQuitMenu:
-        g_gameScreen = ScreenQuitConfirm;
-        return true;
-    case ActQuit:
-        g_quitRequested = true;
-        return true;
-    case ActMainMenu:
-        g_gameScreen = ScreenMainMenu;
-        return true;
+    case ActQuitMenu: g_gameScreen = ScreenQuitConfirm; return true;
+    case ActQuit: g_quitRequested = true; return true;
+    case ActMainMenu: g_gameScreen = ScreenMainMenu; return true;
     case ActNewCareer:
         g_gameScreen = ScreenGarage;
         ResetCareer();
         return true;
     case ActContinueCareer:
-    case ActGarage:
-        g_gameScreen = ScreenGarage;
-        return true;
+    case ActGarage: g_gameScreen = ScreenGarage; return true;
     case ActNextCar:
         if (g_playerCarModel < g_maxCarModel && CarOpen(g_playerCarModel + 1)) ++g_playerCarModel;
         return true;
@@ -146,18 +134,10 @@ bool Perform(MenuAction action) {
         WindowSizeForResolution(g_optionsResolution - 1, &g_windowWidth, &g_windowHeight);
         g_recreateWindow = true;
         return true;
-    case ActCycleResolution:
-        g_optionsResolution = g_optionsResolution >= 3 ? 1 : g_optionsResolution + 1;
-        return true;
-    case ActToggleColorBits:
-        g_colorBits = SwapBits(g_colorBits, 16, 32);
-        return true;
-    case ActToggleDepthBits:
-        g_depthBits = SwapBits(g_depthBits, 16, 24);
-        return true;
-    case ActToggleSound:
-        g_soundOn = !g_soundOn;
-        return true;
+    case ActCycleResolution: g_optionsResolution = g_optionsResolution >= 3 ? 1 : g_optionsResolution + 1; return true;
+    case ActToggleColorBits: g_colorBits = SwapBits(g_colorBits, 16, 32); return true;
+    case ActToggleDepthBits: g_depthBits = SwapBits(g_depthBits, 16, 24); return true;
+    case ActToggleSound: g_soundOn = !g_soundOn; return true;
     case ActToggleMusic:
         g_musicOn = !g_musicOn;
         if (g_musicOn)
@@ -165,9 +145,7 @@ bool Perform(MenuAction action) {
         else
             g_menuMusic.Rewind();
         return true;
-    case ActShopButton:
-        g_shopButtonPressed = true;
-        return true;
+    case ActShopButton: g_shopButtonPressed = true; return true;
     }
     return false;
 }
@@ -221,9 +199,7 @@ intptr_t GameWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, 
     case PLAT_MSG_ACTIVATE:
         g_active = (lParam & 0xFFFF) == 0;  // frames stop only while minimised
         return 0;
-    case PLAT_MSG_CLOSE:
-        PlatPostQuit(0);
-        return 0;
+    case PLAT_MSG_CLOSE: PlatPostQuit(0); return 0;
     case PLAT_MSG_KEYDOWN:
     case PLAT_MSG_KEYUP:
         if (wParam < kKeyCount) g_keys[wParam] = message == PLAT_MSG_KEYDOWN;
@@ -244,10 +220,8 @@ intptr_t GameWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, 
         return 0;
     case PLAT_MSG_LBUTTONUP:
     case PLAT_MSG_RBUTTONDOWN:
-    case PLAT_MSG_RBUTTONUP:
-        return 0;
-    default:
-        break;
+    case PLAT_MSG_RBUTTONUP: return 0;
+    default: break;
     }
     return PlatDefaultWindowProc(window, message, wParam, lParam);
 }

@@ -4,8 +4,8 @@
 
 #include "platform/platform.h"
 
-extern int g_mouseX;            // cursor in the 800 x 600 menu space, y downward;
-extern int g_mouseY;            // set by the menu drawing every menu frame
+extern int g_mouseX;  // cursor in the 800 x 600 menu space, y downward;
+extern int g_mouseY;  // set by the menu drawing every menu frame
 
 extern int g_quickRaceTrack;      // track of the current quick race (1..9)
 extern int g_maxCarModel;         // highest car type index the garage can reach (11)

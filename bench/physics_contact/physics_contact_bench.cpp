@@ -68,8 +68,8 @@ void BM_BoxTriangleList(benchmark::State& state) {
         SetUpTestBox(box, nullptr, frame, V(1.0f, 0.5f, 2.0f));
         TContactCandidate best;
         int32_t material = 0;
-        benchmark::DoNotOptimize(BoxTriangleArrayTest(box, order.data(), n, field.triangles.data(), field.vertices.data(),
-                                                      best, material));
+        benchmark::DoNotOptimize(
+            BoxTriangleArrayTest(box, order.data(), n, field.triangles.data(), field.vertices.data(), best, material));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

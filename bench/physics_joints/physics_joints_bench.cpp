@@ -20,8 +20,7 @@ constexpr int kFrames = 500;  // 20 s
 
 neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
 
-neTransform At(const neV3& p)
-{
+neTransform At(const neV3& p) {
     neTransform t;
     t.SetIdentity();
     t.pos = p;
@@ -33,8 +32,7 @@ struct Scene {
     std::vector<neRigidBody*> bodies;
     std::vector<neConstraint*> joints;
 
-    explicit Scene(int n)
-    {
+    explicit Scene(int n) {
         neWorldLimits limits;
         limits.rigidBodiesCount = n;
         limits.geometriesCount = n;
@@ -46,8 +44,7 @@ struct Scene {
     }
     ~Scene() { neWorld::DestroyWorld(world); }
 
-    neRigidBody* AddBox(const neV3& p, const neV3& sides, float turnZ)
-    {
+    neRigidBody* AddBox(const neV3& p, const neV3& sides, float turnZ) {
         neRigidBody* b = world->CreateRigidBody();
         b->AddGeometry()->SetBoxSize(sides);
         b->UpdateBoundingInfo();
@@ -61,22 +58,19 @@ struct Scene {
         return b;
     }
     // A ball joint at a world point between a and b (null: the world).
-    void Join(neRigidBody* a, neRigidBody* b, const neV3& at)
-    {
+    void Join(neRigidBody* a, neRigidBody* b, const neV3& at) {
         neConstraint* j = b ? world->CreateJoint(a, b) : world->CreateJoint(a);
         j->SetWorldFrame(At(at));
         j->Enable(true);
         joints.push_back(j);
     }
-    float WidestJoint()
-    {
+    float WidestJoint() {
         float widest = 0.0f;
         for (neConstraint* j : joints)
             widest = std::fmax(widest, (j->GetWorldFrameA().pos - j->GetWorldFrameB().pos).Length());
         return widest;
     }
-    int Asleep()
-    {
+    int Asleep() {
         int n = 0;
         for (neRigidBody* b : bodies) n += b->IsIdle();
         return n;
@@ -85,8 +79,7 @@ struct Scene {
 
 // Steps the scene for 20 s, timing each frame; the widest joint opening
 // seen at the ends of frames.
-void RunAndReport(benchmark::State& state, Scene& s, double& seconds, float& widest)
-{
+void RunAndReport(benchmark::State& state, Scene& s, double& seconds, float& widest) {
     for (int f = 0; f < kFrames; ++f) {
         auto t0 = std::chrono::steady_clock::now();
         s.world->Step(kFrame, kSubSteps);
@@ -96,8 +89,7 @@ void RunAndReport(benchmark::State& state, Scene& s, double& seconds, float& wid
     (void)state;
 }
 
-void BM_ChainOfTwentyBoxes(benchmark::State& state)
-{
+void BM_ChainOfTwentyBoxes(benchmark::State& state) {
     double seconds = 0.0;
     float widest = 0.0f;
     int asleep = 0, runs = 0;
@@ -121,8 +113,7 @@ void BM_ChainOfTwentyBoxes(benchmark::State& state)
 }
 BENCHMARK(BM_ChainOfTwentyBoxes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_GridOfHundredPendulums(benchmark::State& state)
-{
+void BM_GridOfHundredPendulums(benchmark::State& state) {
     double seconds = 0.0;
     float widest = 0.0f, longest = 0.0f;
     int asleep = 0, runs = 0;

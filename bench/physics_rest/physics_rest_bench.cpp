@@ -36,8 +36,10 @@ struct Scene {
         limits.overlapPairsCount = bodies * 8;
         neV3 gravity = V(0, -10, 0);
         world = TWorld::Create(limits, nullptr, &gravity);
-        if (hills) ground = physics_test::GridMesh(64, 2.0f, Hills);
-        else ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
+        if (hills)
+            ground = physics_test::GridMesh(64, 2.0f, Hills);
+        else
+            ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
         neTerrainMesh mesh = ground.Describe();
         static_cast<neWorld*>(world)->SetTerrain(&mesh);
     }

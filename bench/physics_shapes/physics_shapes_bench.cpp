@@ -131,7 +131,8 @@ void BM_BallsDroppedOnHills(benchmark::State& state) {
             }
             state.ResumeTiming();
             auto start = std::chrono::steady_clock::now();
-            for (int f = 0; f < kFrames; ++f) scene.world->Step(physics_test::Scene::kFrameSeconds, physics_test::Scene::kSubSteps);
+            for (int f = 0; f < kFrames; ++f)
+                scene.world->Step(physics_test::Scene::kFrameSeconds, physics_test::Scene::kSubSteps);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             state.PauseTiming();
         }

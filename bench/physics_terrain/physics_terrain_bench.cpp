@@ -17,8 +17,7 @@ namespace {
 // 50 x 50 cells of 8 units: 5000 triangles, the size of a track.
 using physics_test::TerrainMesh;
 
-const TerrainMesh& Track()
-{
+const TerrainMesh& Track() {
     static TerrainMesh field = [] {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> height(-2.0f, 2.0f);
@@ -27,8 +26,7 @@ const TerrainMesh& Track()
     return field;
 }
 
-void BM_TreeBuild(benchmark::State& state)
-{
+void BM_TreeBuild(benchmark::State& state) {
     const TerrainMesh& f = Track();
     for (auto _ : state) {
         TTerrainTree tree;
@@ -39,8 +37,7 @@ void BM_TreeBuild(benchmark::State& state)
 }
 BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
 
-void BM_TreeQueryCarBox(benchmark::State& state)
-{
+void BM_TreeQueryCarBox(benchmark::State& state) {
     const TerrainMesh& f = Track();
     TTerrainTree tree;
     tree.nodesInitialCount = 400;
@@ -50,8 +47,7 @@ void BM_TreeQueryCarBox(benchmark::State& state)
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(10.0f, 390.0f);
     std::vector<neV3> centres(256);
-    for (neV3& c : centres)
-        c = neMakeV3(u(rng), 0.0f, u(rng));
+    for (neV3& c : centres) c = neMakeV3(u(rng), 0.0f, u(rng));
     const neV3 half = neMakeV3(3.2f, 2.0f, 3.2f);  // a car's box with its wheels
     size_t i = 0;
     int64_t found = 0;
@@ -71,8 +67,7 @@ struct WorldDeleter {
 
 // The broad phase of `count` boxes moving a little every update, as between
 // sub-steps (state.range(0) bodies).
-void BM_BroadPhaseUpdate(benchmark::State& state)
-{
+void BM_BroadPhaseUpdate(benchmark::State& state) {
     const int32_t count = int32_t(state.range(0));
     neWorldLimits limits = physics_test::BodyLimits(count, 1, 0);
     limits.overlapPairsCount = (count + 1) * count / 2;

@@ -80,8 +80,8 @@ void RaceFrame(benchmark::State& state, bool engineOnly) {
         state.ResumeTiming();
         speed += TimedFrames([&] { scene.Frame(); });
     }
-    state.counters["per frame"] = benchmark::Counter(
-        kTimedFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per frame"] =
+        benchmark::Counter(kTimedFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["car0 speed"] = benchmark::Counter(speed / (double(state.iterations()) * kTimedFrames));
 }
 void BM_RaceFrame(benchmark::State& state) { RaceFrame(state, false); }
@@ -129,8 +129,8 @@ void HeightFieldFrame(benchmark::State& state, bool engineOnly) {
         state.ResumeTiming();
         speed += TimedFrames(frame);
     }
-    state.counters["per frame"] = benchmark::Counter(
-        kTimedFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per frame"] =
+        benchmark::Counter(kTimedFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["car0 speed"] = benchmark::Counter(speed / (double(state.iterations()) * kTimedFrames));
     neWorld::DestroyWorld(world);
     for (Car& car : g_cars) car = Car();

@@ -64,9 +64,7 @@ struct neM3 {
     }
 };
 
-inline neV3 operator*(const neM3& m, const neV3& v) {
-    return m.M[0] * v.x + m.M[1] * v.y + m.M[2] * v.z;
-}
+inline neV3 operator*(const neM3& m, const neV3& v) { return m.M[0] * v.x + m.M[1] * v.y + m.M[2] * v.z; }
 
 // Ordinary matrix product: column c of the result is a * column c of b.
 inline neM3 operator*(const neM3& a, const neM3& b) {

@@ -43,7 +43,9 @@ inline neQuaternion operator*(const neQuaternion& a, const neQuaternion& b) {
 inline neQuaternion operator+(const neQuaternion& a, const neQuaternion& b) {
     return neQuaternion{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
 }
-inline neQuaternion operator*(float f, const neQuaternion& q) { return neQuaternion{f * q.x, f * q.y, f * q.z, f * q.w}; }
+inline neQuaternion operator*(float f, const neQuaternion& q) {
+    return neQuaternion{f * q.x, f * q.y, f * q.z, f * q.w};
+}
 inline neQuaternion operator*(const neQuaternion& q, float f) { return f * q; }
 
 inline neM3 neQuaternion::ToMatrix() const {

@@ -24,11 +24,22 @@ struct neV3 {
     }
 
     // Sets the three elements; the fourth word is left as it is.
-    neV3& Set(float fx, float fy, float fz) { x = fx; y = fy; z = fz; return *this; }
+    neV3& Set(float fx, float fy, float fz) {
+        x = fx;
+        y = fy;
+        z = fz;
+        return *this;
+    }
     // Sets all three elements to f.
-    neV3& Set(float f) { x = y = z = f; return *this; }
+    neV3& Set(float f) {
+        x = y = z = f;
+        return *this;
+    }
     // Sets the three elements to 0.
-    neV3& SetZero() { x = y = z = 0.0f; return *this; }
+    neV3& SetZero() {
+        x = y = z = 0.0f;
+        return *this;
+    }
 
     float Dot(const neV3& v) const { return x * v.x + y * v.y + z * v.z; }
     // Length, or 0 when the squared length is zero by neIsZero (so vectors
@@ -50,9 +61,24 @@ struct neV3 {
     // Removes the part of this along the unit vector v.
     neV3& RemoveComponent(const neV3& v);
 
-    neV3& operator+=(const neV3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    neV3& operator-=(const neV3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    neV3& operator*=(float f) { x *= f; y *= f; z *= f; return *this; }
+    neV3& operator+=(const neV3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    neV3& operator-=(const neV3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    neV3& operator*=(float f) {
+        x *= f;
+        y *= f;
+        z *= f;
+        return *this;
+    }
 };
 
 // A vector from three elements (fourth word 0).

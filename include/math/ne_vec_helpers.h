@@ -55,7 +55,9 @@ inline float HeadingDeltaFolded(neV3 a, neV3 b) {
     if (d >= 3.14159) d = -std::fabs(6.28 - d);
     if (d <= -3.14159) d = std::fabs(6.28 + d);
     if (std::isnan(d)) return 0.0f;
-    if (d >= 1.570795) d = 3.14 - d;
-    else if (d <= -1.570795) d = -3.14 - d;
+    if (d >= 1.570795)
+        d = 3.14 - d;
+    else if (d <= -1.570795)
+        d = -3.14 - d;
     return static_cast<float>(d);
 }

@@ -277,17 +277,16 @@ TriangleBoundsFilter BoxBounds(const TTestBox& box) {
 
 }  // namespace
 
-bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
-                          const neTerrainTriangle* triangles, const neV3* vertices,
-                          TContactCandidate& best, int32_t& material) {
+bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count, const neTerrainTriangle* triangles,
+                          const neV3* vertices, TContactCandidate& best, int32_t& material) {
     return DeepestTriangleContact(indices, count, triangles, vertices, best, material, BoxBounds(box),
                                   [&box](TContactCandidate& work, const TTestTriangle& t, int32_t flag) {
                                       return BoxAgainstListTriangle(box, work, t, flag);
                                   });
 }
 
-void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
-                     const TConvex& triangle, const neTransform& triTrans) {
+void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& triangle,
+                     const neTransform& triTrans) {
     TTestBox testBox;
     SetUpTestBox(testBox, &box, boxTrans, box.boxHalf);
     const int32_t* idx = triangle.triangleIndex;
@@ -319,8 +318,7 @@ TriangleBoundsFilter BoxListBounds(const TConvex& box, const neTransform& boxTra
     return BoxBounds(testBox);
 }
 
-void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
-                         const TConvex& list) {
+void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& list) {
     TTestBox testBox;
     SetUpTestBox(testBox, &box, boxTrans, box.boxHalf);
     TriangleListContact(rec, list, BoxBounds(testBox),

@@ -22,27 +22,27 @@ class TBroadPhase;
 // towards larger values; at equal values a maximum lies before the minimum
 // of another body.
 struct TEndpoint {
-    uint8_t isMax;      // 0 minimum, 1 maximum
-    float value;        // the box bound
-    TBodyBase* body;    // whose box
-    TEndpoint* next;    // sorted list / pool free list
+    uint8_t isMax;    // 0 minimum, 1 maximum
+    float value;      // the box bound
+    TBodyBase* body;  // whose box
+    TEndpoint* next;  // sorted list / pool free list
     TEndpoint* prev;
-    uint8_t inUse;      // taken from the pool
+    uint8_t inUse;  // taken from the pool
 };
 
 // A pair of bodies whose boxes overlap on every axis in use.
 struct TOverlapPair {
-    TBodyBase* bodyA;   // a rigid body before an animated one; see TBroadPhase::TestPair
+    TBodyBase* bodyA;  // a rigid body before an animated one; see TBroadPhase::TestPair
     TBodyBase* bodyB;
-    TOverlapPair* next; // used list of the pool = the overlap list
+    TOverlapPair* next;  // used list of the pool = the overlap list
     TOverlapPair* prev;
     uint8_t inUse;
 };
 
 // The state of one pair of bodies.
 struct TPairSlot {
-    uint8_t axisBits;   // bit i set when the two intervals overlap on axis i
-    TOverlapPair* pair; // the pair's record while all bits are set (and it got one)
+    uint8_t axisBits;    // bit i set when the two intervals overlap on axis i
+    TOverlapPair* pair;  // the pair's record while all bits are set (and it got one)
 };
 
 // Membership of one body in the broad phase.
@@ -56,7 +56,7 @@ struct TBroadPhaseEntry {
 // A body waiting for the next update to be inserted.
 struct TPendingBody {
     TBodyBase* body;
-    TBodyBase* hint;    // a body near which its end points are placed, or null
+    TBodyBase* hint;  // a body near which its end points are placed, or null
 };
 
 // The sorted end points of one axis.
@@ -69,19 +69,19 @@ struct TAxisList {
 
 class TBroadPhase {
 public:
-    uint32_t axisMask = 0;        // bit i set when axis i is in use; the world uses 7
+    uint32_t axisMask = 0;  // bit i set when axis i is in use; the world uses 7
     TWorld* world = nullptr;
-    int32_t rigidCount = 0;       // R: rigid bodies (IDs 0..R-1)
-    int32_t animatedCount = 0;    // A: animated bodies (IDs R..N-1)
-    int32_t bodyCount = 0;        // N = R + A
-    int32_t particleCount = 0;    // P: rigid particles (IDs N..N+P-1); two particles never pair
-    TGrowableArray<TPairSlot> pairSlots;      // N(N-1)/2 slots, for bodies with IDs below N
-    TGrowableArray<TPairSlot> particleSlots;  // N * P slots, a body with a particle
+    int32_t rigidCount = 0;                      // R: rigid bodies (IDs 0..R-1)
+    int32_t animatedCount = 0;                   // A: animated bodies (IDs R..N-1)
+    int32_t bodyCount = 0;                       // N = R + A
+    int32_t particleCount = 0;                   // P: rigid particles (IDs N..N+P-1); two particles never pair
+    TGrowableArray<TPairSlot> pairSlots;         // N(N-1)/2 slots, for bodies with IDs below N
+    TGrowableArray<TPairSlot> particleSlots;     // N * P slots, a body with a particle
     TGrowableArray<TPendingBody> pendingBodies;  // N + P entries: bodies queued for insertion
-    TPool<TBroadPhaseEntry> entries;          // N + P; used list = present bodies
-    TPool<TOverlapPair> overlapPairs;         // overlapPairsCount; used list = overlapping pairs
-    TOverlapPair* walkNext = nullptr;         // the next pair of the pair stage's walk; a pair given
-                                              // back during the walk moves it on past that pair
+    TPool<TBroadPhaseEntry> entries;             // N + P; used list = present bodies
+    TPool<TOverlapPair> overlapPairs;            // overlapPairsCount; used list = overlapping pairs
+    TOverlapPair* walkNext = nullptr;            // the next pair of the pair stage's walk; a pair given
+                                                 // back during the walk moves it on past that pair
     TAxisList axes[3];
 
     TBroadPhase() = default;

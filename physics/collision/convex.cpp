@@ -73,14 +73,11 @@ void TConvex::GetLocalBox(neV3& boxMin, neV3& boxMax) const {
         case PrimitiveBox:
             reach = neAbs(R.M[0][i]) * boxHalf.x + neAbs(R.M[1][i]) * boxHalf.y + neAbs(R.M[2][i]) * boxHalf.z;
             break;
-        case PrimitiveSphere:
-            reach = radius;
-            break;
+        case PrimitiveSphere: reach = radius; break;
         case PrimitiveCapsule:
             reach = radius * (neAbs(R.M[0][i]) + neAbs(R.M[2][i])) + (halfLength + radius) * neAbs(R.M[1][i]);
             break;
-        default:
-            return;
+        default: return;
         }
         boxMax[i] = p[i] + reach;
         boxMin[i] = p[i] - reach;
@@ -90,15 +87,10 @@ void TConvex::GetLocalBox(neV3& boxMin, neV3& boxMax) const {
 float TConvex::GetExtend() const {
     float p = localTransform.pos.Length();
     switch (kind) {
-    case PrimitiveBox:
-        return boxHalf.Length() + p;
-    case PrimitiveSphere:
-        return radius + p;
-    case PrimitiveCapsule:
-        return halfLength + radius + p;
-    default:
-        std::fprintf(stderr, "TConvex::GetExtend - error: unrecongised primitive type\n");
-        return 0.0f;
+    case PrimitiveBox: return boxHalf.Length() + p;
+    case PrimitiveSphere: return radius + p;
+    case PrimitiveCapsule: return halfLength + radius + p;
+    default: std::fprintf(stderr, "TConvex::GetExtend - error: unrecongised primitive type\n"); return 0.0f;
     }
 }
 

@@ -20,32 +20,32 @@ enum : int32_t {
 
 struct TConvex : public neGeometry {
     // Shape, read by kind.
-    neV3 boxHalf;               // box: half extents x, y, z
-    float radius;               // sphere and capsule
-    float radiusSq;             // radius squared
-    float halfLength;           // capsule: half the length of its axis (local Y)
-    int32_t triangleIndex[3];   // triangle: vertex indices into `vertices`
-    TGrowableArray<int32_t>* listCandidates;          // triangle list: candidate triangle indices
-    TGrowableArray<neTerrainTriangle>* listTriangles; // triangle list: the triangles they index
+    neV3 boxHalf;                                      // box: half extents x, y, z
+    float radius;                                      // sphere and capsule
+    float radiusSq;                                    // radius squared
+    float halfLength;                                  // capsule: half the length of its axis (local Y)
+    int32_t triangleIndex[3];                          // triangle: vertex indices into `vertices`
+    TGrowableArray<int32_t>* listCandidates;           // triangle list: candidate triangle indices
+    TGrowableArray<neTerrainTriangle>* listTriangles;  // triangle list: the triangles they index
 
-    neTransform localTransform; // the primitive's frame in its body's frame
-    int32_t kind;               // Primitive*; anything else is unrecognised
-    int32_t materialIndex;      // 0..255 into the world's materials
-    uintptr_t userData;         // the caller's value
+    neTransform localTransform;  // the primitive's frame in its body's frame
+    int32_t kind;                // Primitive*; anything else is unrecognised
+    int32_t materialIndex;       // 0..255 into the world's materials
+    uintptr_t userData;          // the caller's value
 
-    neV3 breakInertia;          // diagonal inertia of the piece when it breaks off
-    neV3 breakPlane;            // splitting direction in the geometry's frame
-    float breakMass;            // mass of the piece when it breaks off
-    float breakMagnitude;       // impact below which it does not break
-    float breakAbsorption;      // fraction applied to the breaking impact
-    float breakNeighbourRadius; // kept for the caller
-    int32_t breakFlag;          // breakage mode; 0 never breaks
+    neV3 breakInertia;           // diagonal inertia of the piece when it breaks off
+    neV3 breakPlane;             // splitting direction in the geometry's frame
+    float breakMass;             // mass of the piece when it breaks off
+    float breakMagnitude;        // impact below which it does not break
+    float breakAbsorption;       // fraction applied to the breaking impact
+    float breakNeighbourRadius;  // kept for the caller
+    int32_t breakFlag;           // breakage mode; 0 never breaks
 
-    neV3* vertices;             // terrain vertex array (triangle kinds)
+    neV3* vertices;  // terrain vertex array (triangle kinds)
 
-    TConvex* next;              // body's geometry list / pool free list
+    TConvex* next;  // body's geometry list / pool free list
     TConvex* prev;
-    uint8_t inUse;              // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // A unit box at the body origin, material 0, user data 0, breakage defaults.
     void Reset();
@@ -86,4 +86,3 @@ struct TConvex : public neGeometry {
 // Parallel-axis theorem: moves tensor I by offset r for mass m, scaled by s
 // (s = -1 moves it back towards the centre of mass).
 void AddParallelAxisInertia(neM3& I, const neV3& r, float m, float s);
-

@@ -8,31 +8,28 @@
 
 namespace {
 
-constexpr float kParallel = 1e-6f;       // a direction component below this runs along a slab
-constexpr float kDegenerateSq = 1e-6f;   // squared normal length below which a triangle has no plane
+constexpr float kParallel = 1e-6f;      // a direction component below this runs along a slab
+constexpr float kDegenerateSq = 1e-6f;  // squared normal length below which a triangle has no plane
 
 bool SegmentAgainstBox(const neV3& a, const neV3& d, float length, const TConvex& box, const neTransform& P,
-                       TSensorHit& hit)
-{
+                       TSensorHit& hit) {
     const neV3& h = box.boxHalf;
     for (int i = 0; i < 3; ++i) {
         const float di = d[i], ai = a[i], hi = h[i];
         if (std::fabs(di) < kParallel) {
-            if (ai >= hi || ai <= -hi)
-                return false;  // runs beside the box
+            if (ai >= hi || ai <= -hi) return false;  // runs beside the box
             continue;
         }
         float s;
         if (di > 0.0f && ai <= -hi)
-            s = 1.0f;   // enters through the face at -h
+            s = 1.0f;  // enters through the face at -h
         else if (di <= 0.0f && ai >= hi)
             s = -1.0f;  // enters through the face at +h
         else
             continue;
         const float e = (-s * hi - ai) * s;
         const float ad = std::fabs(di);
-        if (e > ad)
-            return false;  // the face lies beyond the segment's end
+        if (e > ad) return false;  // the face lies beyond the segment's end
         const float t = e / ad;
         const neV3 q = a + d * t;
         const int j = (i + 1) % 3, k = (i + 2) % 3;
@@ -58,12 +55,10 @@ float Smaller(float a, float b) { return a < b || b != b ? a : b; }
 struct SegmentBox {
     float lo[3], hi[3];
     SegmentBox() = default;
-    SegmentBox(const neV3& a, const neV3& d)
-    {
+    SegmentBox(const neV3& a, const neV3& d) {
         const neV3 b = a + d;
         float extent = 0.0f;
-        for (int i = 0; i < 3; ++i)
-            extent = Larger(extent, Larger(std::fabs(a[i]), std::fabs(b[i])));
+        for (int i = 0; i < 3; ++i) extent = Larger(extent, Larger(std::fabs(a[i]), std::fabs(b[i])));
         const float margin = 1e-3f + 1e-4f * extent;
         for (int i = 0; i < 3; ++i) {
             lo[i] = Smaller(a[i], b[i]) - margin;
@@ -72,26 +67,20 @@ struct SegmentBox {
     }
     // True when all three corners lie beyond the box on one axis (most
     // triangles of a gathered list fail on x or already on y).
-    bool Misses(const neV3& p0, const neV3& p1, const neV3& p2) const
-    {
+    bool Misses(const neV3& p0, const neV3& p1, const neV3& p2) const {
         for (int i = 0; i < 3; ++i) {
-            if (p0[i] < lo[i] && p1[i] < lo[i] && p2[i] < lo[i])
-                return true;
-            if (p0[i] > hi[i] && p1[i] > hi[i] && p2[i] > hi[i])
-                return true;
+            if (p0[i] < lo[i] && p1[i] < lo[i] && p2[i] < lo[i]) return true;
+            if (p0[i] > hi[i] && p1[i] > hi[i] && p2[i] > hi[i]) return true;
         }
         return false;
     }
 
     // Grows the box to hold `other` too. A NaN bound stays NaN, so a box
     // that holds a NaN-bounded one passes over nothing, as that one does not.
-    void Hold(const SegmentBox& other)
-    {
+    void Hold(const SegmentBox& other) {
         for (int i = 0; i < 3; ++i) {
-            if (other.lo[i] < lo[i] || other.lo[i] != other.lo[i])
-                lo[i] = other.lo[i];
-            if (other.hi[i] > hi[i] || other.hi[i] != other.hi[i])
-                hi[i] = other.hi[i];
+            if (other.lo[i] < lo[i] || other.lo[i] != other.lo[i]) lo[i] = other.lo[i];
+            if (other.hi[i] > hi[i] || other.hi[i] != other.hi[i]) hi[i] = other.hi[i];
         }
     }
 };
@@ -112,29 +101,24 @@ struct Segment {
 // would let the order the terrain tree gathers triangles in decide, so a
 // wheel over a bridge could read the ground below it.
 void SegmentAgainstTriangle(const Segment& s, const neV3& p0, const neV3& p1, const neV3& p2, int32_t material,
-                            bool& found, TSensorHit& hit)
-{
+                            bool& found, TSensorHit& hit) {
     const neV3& a = s.a;
     const neV3& d = s.d;
     const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
     neV3 n = e0.Cross(e1);
     const float lengthSq = n.Dot(n);
-    if (!(lengthSq >= kDegenerateSq))
-        return;  // no plane to hit
+    if (!(lengthSq >= kDegenerateSq)) return;  // no plane to hit
     n *= 1.0f / std::sqrt(lengthSq);
     const float nd = n.Dot(d);
-    if (nd == 0.0f)
-        return;  // runs along the plane
+    if (nd == 0.0f) return;  // runs along the plane
     const float t = (n.Dot(p0) - n.Dot(a)) / nd;
-    if (!(t >= 0.0f && t <= 1.0f))
-        return;
+    if (!(t >= 0.0f && t <= 1.0f)) return;
     const neV3 q = a + d * t;
     if (e0.Cross(p2 - p0).Dot(e0.Cross(q - p0)) < 0.0f || e1.Cross(p0 - p1).Dot(e1.Cross(q - p1)) < 0.0f ||
         e2.Cross(p1 - p2).Dot(e2.Cross(q - p2)) < 0.0f)
         return;
     const float depth = (1.0f - t) * s.length;
-    if (found && !(depth > hit.depth))
-        return;
+    if (found && !(depth > hit.depth)) return;
     found = true;
     hit.depth = depth;
     hit.normal = nd <= 0.0f ? n : -n;
@@ -146,33 +130,25 @@ void SegmentAgainstTriangle(const Segment& s, const neV3& p0, const neV3& p1, co
 // found[k] and hits[k]. Every candidate is read once for all the segments:
 // its corners are looked up once, and each segment's box then
 // passes over it before the exact test.
-void SegmentsAgainstTriangles(const Segment* segments, int count, const TConvex& list, TSensorHit* hits,
-                              bool* found)
-{
-    for (int k = 0; k < count; ++k)
-        found[k] = false;
+void SegmentsAgainstTriangles(const Segment* segments, int count, const TConvex& list, TSensorHit* hits, bool* found) {
+    for (int k = 0; k < count; ++k) found[k] = false;
     const TGrowableArray<int32_t>* candidates = list.listCandidates;
     const TGrowableArray<neTerrainTriangle>* triangles = list.listTriangles;
     const neV3* vertices = list.vertices;
-    if (!candidates || !triangles || !vertices)
-        return;
+    if (!candidates || !triangles || !vertices) return;
     SegmentBox all = segments[0].box;
-    for (int k = 1; k < count; ++k)
-        all.Hold(segments[k].box);
+    for (int k = 1; k < count; ++k) all.Hold(segments[k].box);
     for (int32_t c = 0; c < candidates->count; ++c) {
         const int32_t index = (*candidates)[c];
-        if (index < 0 || index >= triangles->count)
-            continue;
+        if (index < 0 || index >= triangles->count) continue;
         const neTerrainTriangle& tri = (*triangles)[index];
-        if (tri.indices[0] < 0 || tri.indices[1] < 0 || tri.indices[2] < 0)
-            continue;
+        if (tri.indices[0] < 0 || tri.indices[1] < 0 || tri.indices[2] < 0) continue;
         const neV3& p0 = vertices[tri.indices[0]];
         const neV3& p1 = vertices[tri.indices[1]];
         const neV3& p2 = vertices[tri.indices[2]];
         // A triangle beyond the box around all the segments' boxes is beyond
         // each of them.
-        if (count > 1 && all.Misses(p0, p1, p2))
-            continue;
+        if (count > 1 && all.Misses(p0, p1, p2)) continue;
         for (int k = 0; k < count; ++k) {
             if (!segments[k].box.Misses(p0, p1, p2))
                 SegmentAgainstTriangle(segments[k], p0, p1, p2, tri.materialID, found[k], hits[k]);
@@ -181,8 +157,7 @@ void SegmentsAgainstTriangles(const Segment* segments, int count, const TConvex&
 }
 
 // A sensor takes a hit deeper than the one it holds.
-void TakeHit(TSensor* s, const TSensorHit& hit, const neTransform& P, TBodyBase* targetBody)
-{
+void TakeHit(TSensor* s, const TSensorHit& hit, const neTransform& P, TBodyBase* targetBody) {
     if (hit.depth > 0.0f && hit.depth > s->detectDepth) {
         s->detectDepth = hit.depth;
         s->detectMaterial = hit.material;
@@ -194,8 +169,7 @@ void TakeHit(TSensor* s, const TSensorHit& hit, const neTransform& P, TBodyBase*
 
 // Every sensor of the list against one primitive placed in the world by P.
 void TestPrimitive(TSensor* first, const neTransform& sensorBody, const TConvex& g, const neTransform& P,
-                   TBodyBase* targetBody)
-{
+                   TBodyBase* targetBody) {
     const neM3 inverse = P.rot.Transpose();
     if (g.kind == PrimitiveTriangleList) {
         // The sensors go through the candidates together, a few at a time.
@@ -214,8 +188,7 @@ void TestPrimitive(TSensor* first, const neTransform& sensorBody, const TConvex&
             bool found[kBatch];
             SegmentsAgainstTriangles(segments, count, g, hits, found);
             for (int k = 0; k < count; ++k) {
-                if (found[k])
-                    TakeHit(owners[k], hits[k], P, targetBody);
+                if (found[k]) TakeHit(owners[k], hits[k], P, targetBody);
             }
         }
         return;
@@ -225,34 +198,28 @@ void TestPrimitive(TSensor* first, const neTransform& sensorBody, const TConvex&
         const neV3 start = inverse * (sensorBody * s->linePos - P.pos);
         const neV3 vector = inverse * (sensorBody.rot * s->lineVector);
         TSensorHit hit;
-        if (TestSensorPrimitive(start, vector, s->lineLength, g, P, hit))
-            TakeHit(s, hit, P, targetBody);
+        if (TestSensorPrimitive(start, vector, s->lineLength, g, P, hit)) TakeHit(s, hit, P, targetBody);
     }
 }
 
 }  // namespace
 
 bool TestSensorPrimitive(const neV3& start, const neV3& vector, float length, const TConvex& primitive,
-                         const neTransform& primitiveToWorld, TSensorHit& hit)
-{
+                         const neTransform& primitiveToWorld, TSensorHit& hit) {
     switch (primitive.kind) {
-    case PrimitiveBox:
-        return SegmentAgainstBox(start, vector, length, primitive, primitiveToWorld, hit);
+    case PrimitiveBox: return SegmentAgainstBox(start, vector, length, primitive, primitiveToWorld, hit);
     case PrimitiveTriangleList: {
         const Segment segment(start, vector, length);
         bool found;
         SegmentsAgainstTriangles(&segment, 1, primitive, &hit, &found);
         return found;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
-void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollisionSide& target, TBodyBase* targetBody)
-{
-    if (!first || target.geometryCount < 1)
-        return;
+void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollisionSide& target, TBodyBase* targetBody) {
+    if (!first || target.geometryCount < 1) return;
     const neTransform& targetFrame = *target.transform;
     if (target.geometryCount == 1) {
         // A lone box is hit on itself: the body's bounding box also holds its

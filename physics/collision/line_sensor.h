@@ -27,8 +27,7 @@ struct TSensorHit {
 // one geometry, else each of its geometries. A sensor takes a hit that is
 // deeper than the one it holds; `targetBody` is recorded with it (null for
 // the terrain).
-void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollisionSide& target,
-                 TBodyBase* targetBody);
+void TestSensors(TSensor* first, const neTransform& sensorBody, const TCollisionSide& target, TBodyBase* targetBody);
 
 // Tests the segment from `start` along `vector` (of length `length`), both
 // in the primitive's frame, against a box or a triangle list; `primitiveToWorld`

@@ -145,8 +145,7 @@ void CollidePrimitives(TContactRecord& rec, const TConvex& a, const neTransform&
         default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -184,8 +183,8 @@ void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisio
         // a walk over every triangle whose boxes (grown by a car's sensor
         // lines) touch the ground nearly always: there it runs last, and
         // only when a geometry touched.
-        const bool boundingLast = (nA == 1 && IsTriangleList(*a.firstGeometry)) ||
-                                  (nB == 1 && IsTriangleList(*b.firstGeometry));
+        const bool boundingLast =
+            (nA == 1 && IsTriangleList(*a.firstGeometry)) || (nB == 1 && IsTriangleList(*b.firstGeometry));
         if (!boundingLast) {
             CollidePrimitives(*work, *a.bounding, boundA, *b.bounding, boundB);
             if (!work->touching) return;
@@ -271,6 +270,5 @@ void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisio
     out.vectorA = bodyA.rot.Transpose() * out.pointA;
     out.vectorB = bodyB.rot.Transpose() * out.pointB;
     out.materialA = bestA->materialIndex;
-    if (bestB->kind != PrimitiveTriangle && bestB->kind != PrimitiveTriangleList)
-        out.materialB = bestB->materialIndex;
+    if (bestB->kind != PrimitiveTriangle && bestB->kind != PrimitiveTriangleList) out.materialB = bestB->materialIndex;
 }

@@ -40,25 +40,25 @@ TCollisionSide PrimitiveSide(const TConvex& primitive, const neTransform& transf
 
 // Scratch result of one axis, one triangle or one edge pair.
 struct TContactCandidate {
-    neV3 pointA;     // world point on (or in) A
-    neV3 pointB;     // world point on (or in) B
-    neV3 normal;     // unit; from B towards A once the test is done
-    neV3 edgeA[2];   // the two ends of A's edge (edge tests; read as a segment)
-    neV3 edgeB[2];   // the two ends of B's edge
-    float depth;     // penetration of the best axis so far
-    uint8_t valid;   // 1 when the fields above hold a contact
+    neV3 pointA;          // world point on (or in) A
+    neV3 pointB;          // world point on (or in) B
+    neV3 normal;          // unit; from B towards A once the test is done
+    neV3 edgeA[2];        // the two ends of A's edge (edge tests; read as a segment)
+    neV3 edgeB[2];        // the two ends of B's edge
+    float depth;          // penetration of the best axis so far
+    uint8_t valid;        // 1 when the fields above hold a contact
     uint8_t edgeContact;  // 1 when an edge axis decided the contact
 };
 
 // A box prepared for a test: its half axes in world space and, on demand,
 // its eight corners.
 struct TTestBox {
-    const TConvex* convex;          // the box primitive (may be null in direct tests)
-    const neTransform* transform;   // the box's world frame: axes rot[0..2], centre pos
-    neV3 extents;                   // half extents e0, e1, e2 along the box's own axes
-    neV3 halfAxes[3];               // h_i = e_i * axis_i
-    uint8_t cornersValid;           // 1 once `corners` has been filled
-    neV3 corners[8];                // filled by ComputeBoxCorners
+    const TConvex* convex;         // the box primitive (may be null in direct tests)
+    const neTransform* transform;  // the box's world frame: axes rot[0..2], centre pos
+    neV3 extents;                  // half extents e0, e1, e2 along the box's own axes
+    neV3 halfAxes[3];              // h_i = e_i * axis_i
+    uint8_t cornersValid;          // 1 once `corners` has been filled
+    neV3 corners[8];               // filled by ComputeBoxCorners
 };
 
 // A triangle prepared for a test; vertices are world positions.
@@ -94,8 +94,8 @@ void ComputeBoxCorners(TTestBox& box);
 // when nothing touches.
 void CollideBodies(TContactRecord& out, const TCollisionSide& a, const TCollisionSide& b);
 // Sends one pair of primitives to its test by their kinds.
-void CollidePrimitives(TContactRecord& rec, const TConvex& a, const neTransform& transA,
-                       const TConvex& b, const neTransform& transB);
+void CollidePrimitives(TContactRecord& rec, const TConvex& a, const neTransform& transA, const TConvex& b,
+                       const neTransform& transB);
 
 // --- Box against box --------------------------------------------------------
 
@@ -119,17 +119,15 @@ int32_t SegmentClosestPoints(TContactCandidate& c, float& s, float& t);
 // triangles of a list far from the box.
 class TriangleBoundsFilter BoxListBounds(const TConvex& box, const neTransform& boxTrans);
 // A box (kind 3) against one triangle primitive (kind 2) under its transform.
-void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
-                     const TConvex& triangle, const neTransform& triTrans);
+void BoxTriangleTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& triangle,
+                     const neTransform& triTrans);
 // A box against a triangle list (kind 6); the deepest triangle wins.
-void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans,
-                         const TConvex& list);
+void BoxTriangleListTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& list);
 // The same list test on plain arrays (the list primitive's contents): the
 // candidate indices, the triangles and the vertices. Returns true on contact
 // with the winner in `best` and its material in `material`.
-bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count,
-                          const neTerrainTriangle* triangles, const neV3* vertices,
-                          TContactCandidate& best, int32_t& material);
+bool BoxTriangleArrayTest(TTestBox& box, const int32_t* indices, int32_t count, const neTerrainTriangle* triangles,
+                          const neV3* vertices, TContactCandidate& best, int32_t& material);
 // 13-axis separating-axis test of a box and a triangle; true on contact.
 bool BoxTriangleSat(TTestBox& box, TContactCandidate& c, const TTestTriangle& t);
 // Box axis k; false when it separates.
@@ -160,8 +158,8 @@ void TransformTriangle(TTestTriangle& out, const TTestTriangle& src, const neTra
 // the record gets that depth and face (normal from the shape towards the
 // box), touching when the depth is positive. Of equal faces the later wins,
 // the + side of an axis after its - side.
-void BoxFaceContact(TContactRecord& rec, const neTransform& boxTrans, const neV3& half, const neV3& p0,
-                    const neV3& p1, float r);
+void BoxFaceContact(TContactRecord& rec, const neTransform& boxTrans, const neV3& half, const neV3& p0, const neV3& p1,
+                    float r);
 // A box (A) against a sphere (B).
 void BoxSphereTest(TContactRecord& rec, const TConvex& box, const neTransform& boxTrans, const TConvex& sphere,
                    const neTransform& sphereTrans);

@@ -16,8 +16,8 @@ constexpr float kOnTheEdge = 1.0e-6f;
 
 }  // namespace
 
-void BoxFaceContact(TContactRecord& rec, const neTransform& boxTrans, const neV3& half, const neV3& p0,
-                    const neV3& p1, float r) {
+void BoxFaceContact(TContactRecord& rec, const neTransform& boxTrans, const neV3& half, const neV3& p0, const neV3& p1,
+                    float r) {
     int bestAxis = 0;
     float bestSide = 1.0f;
     float best = 0.0f;

@@ -16,11 +16,11 @@ struct TTerrainTree;
 // leaf; an inner node has an empty list and reaches its triangles through its
 // children. A triangle may sit in several leaves.
 struct TTerrainNode {
-    TTerrainTree* tree = nullptr;  // the owning tree
-    int32_t parent = 0;            // parent's pool index; -1 below the root; -2 for the root
+    TTerrainTree* tree = nullptr;            // the owning tree
+    int32_t parent = 0;                      // parent's pool index; -1 below the root; -2 for the root
     int32_t children[4] = {-1, -1, -1, -1};  // pool indices per quadrant (0 low X low Z, 1 high X low Z,
                                              // 2 high X high Z, 3 low X high Z); -1 where none
-    neV3 minBound = {0, 0, 0, 0};  // box of the node: X and Z of its cell, Y of its triangles
+    neV3 minBound = {0, 0, 0, 0};            // box of the node: X and Z of its cell, Y of its triangles
     neV3 maxBound = {0, 0, 0, 0};
     TGrowableArray<int32_t> triangles;  // leaf: indices into the tree's triangle array (exact size)
 
@@ -46,16 +46,16 @@ struct TTerrainTree {
     static constexpr int32_t kMaxDepth = 5;       // no node below this level is split
     static constexpr int32_t kLeafTriangles = 9;  // a node of this many triangles or fewer stays a leaf
 
-    neV3* vertices = nullptr;     // the tree's copy of the vertices (`vertexCount` of them)
+    neV3* vertices = nullptr;  // the tree's copy of the vertices (`vertexCount` of them)
     int32_t vertexCount = 0;
     TGrowableArray<neTerrainTriangle> triangles;  // the tree's copy of the triangles, exact size
     TGrowableArray<TTerrainNode> nodes;           // every node but the root; indices stay valid as it grows
     neAllocator* allocator = nullptr;             // the world's, or ownAllocator; every array uses it
     TDefaultAllocator ownAllocator;
-    TTerrainNode root;                            // held here, not in `nodes`
-    TWorld* world = nullptr;                      // the owning world, set by the broad phase
-    int32_t nodesInitialCount = 200;              // initial capacity of `nodes` (from the world's limits)
-    int32_t nodesGrowBy = -1;                     // growth step of `nodes` (-1 doubles, 0 fixed)
+    TTerrainNode root;                // held here, not in `nodes`
+    TWorld* world = nullptr;          // the owning world, set by the broad phase
+    int32_t nodesInitialCount = 200;  // initial capacity of `nodes` (from the world's limits)
+    int32_t nodesGrowBy = -1;         // growth step of `nodes` (-1 doubles, 0 fixed)
 
     TTerrainTree();
     ~TTerrainTree();
@@ -87,15 +87,13 @@ struct TTerrainTree {
 
 // Bounds of all vertices of the listed triangles; an empty list leaves
 // min at (1e6, 1e6, 1e6) and max at (-1e6, -1e6, -1e6).
-void TriangleSetBounds(const TTerrainTree& tree, const TGrowableArray<int32_t>& list, neV3& boxMin,
-                       neV3& boxMax);
+void TriangleSetBounds(const TTerrainTree& tree, const TGrowableArray<int32_t>& list, neV3& boxMin, neV3& boxMax);
 // Mean of all vertices of the listed triangles (each triangle counts its
 // three vertices); zero for an empty list.
 neV3 TriangleSetCentroid(const TTerrainTree& tree, const TGrowableArray<int32_t>& list);
 // 1 when the triangle touches the cell; a triangle lying in a plane of the
 // cell's faces is tested against a cell grown by 0.01 across that plane.
-int32_t TriangleOverlapsCell(const neV3* vertices, const neV3& cellMin, const neV3& cellMax,
-                             const int32_t indices[3]);
+int32_t TriangleOverlapsCell(const neV3* vertices, const neV3& cellMin, const neV3& cellMax, const int32_t indices[3]);
 // 1 when the triangle (nine floats: three vertices) and the axis-aligned box
 // overlap; touching counts as overlap.
 int32_t TriangleBoxOverlap(const float centre[3], const float half[3], const float vertices[9]);

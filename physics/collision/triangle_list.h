@@ -101,8 +101,8 @@ void TriangleListContact(TContactRecord& rec, const TConvex& list, Skip&& skip, 
     if (!indices || !triangles) return;
     TContactCandidate best;
     int32_t material = 0;
-    if (!DeepestTriangleContact(indices->base, indices->count, triangles->base, list.vertices, best, material,
-                                skip, test))
+    if (!DeepestTriangleContact(indices->base, indices->count, triangles->base, list.vertices, best, material, skip,
+                                test))
         return;
     rec.touching = 1;
     rec.depth = best.depth;
@@ -113,4 +113,6 @@ void TriangleListContact(TContactRecord& rec, const TConvex& list, Skip&& skip, 
 }
 
 // A triangle whose normal is the zero vector has no plane to meet.
-inline bool HasPlane(const TTestTriangle& t) { return !(t.normal.x == 0.0f && t.normal.y == 0.0f && t.normal.z == 0.0f); }
+inline bool HasPlane(const TTestTriangle& t) {
+    return !(t.normal.x == 0.0f && t.normal.y == 0.0f && t.normal.z == 0.0f);
+}

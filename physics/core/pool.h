@@ -44,8 +44,10 @@ template <class T>
 void TChainAppendTail(T*& head, T*& tail, T* r) {
     r->next = nullptr;
     r->prev = tail;
-    if (tail) tail->next = r;
-    else head = r;
+    if (tail)
+        tail->next = r;
+    else
+        head = r;
     tail = r;
 }
 
@@ -62,10 +64,14 @@ T* TCursorNext(T*& cursor) {
 // r's links are cleared.
 template <class T>
 void TChainUnlink(T*& head, T*& tail, T* r) {
-    if (r->prev) r->prev->next = r->next;
-    else head = r->next;
-    if (r->next) r->next->prev = r->prev;
-    else tail = r->prev;
+    if (r->prev)
+        r->prev->next = r->next;
+    else
+        head = r->next;
+    if (r->next)
+        r->next->prev = r->prev;
+    else
+        tail = r->prev;
     r->next = r->prev = nullptr;
 }
 
@@ -77,16 +83,16 @@ void TChainUnlink(T*& head, T*& tail, T* r) {
 template <class T>
 class TPool {
 public:
-    T* base = nullptr;       // the record array, `capacity` records
-    T* freeHead = nullptr;   // next record handed out; null when exhausted
-    T* usedHead = nullptr;   // first record of the used list
-    T* freeTail = nullptr;   // last free record
-    T* usedTail = nullptr;   // last record of the used list
-    int32_t capacity = 0;    // records in the block
-    int32_t freeCount = 0;   // records on the free list
-    int32_t usedCount = 0;   // records taken
+    T* base = nullptr;                       // the record array, `capacity` records
+    T* freeHead = nullptr;                   // next record handed out; null when exhausted
+    T* usedHead = nullptr;                   // first record of the used list
+    T* freeTail = nullptr;                   // last free record
+    T* usedTail = nullptr;                   // last record of the used list
+    int32_t capacity = 0;                    // records in the block
+    int32_t freeCount = 0;                   // records on the free list
+    int32_t usedCount = 0;                   // records taken
     neAllocator* allocator = &ownAllocator;  // where the block came from
-    TDefaultAllocator ownAllocator;           // used when no allocator is given
+    TDefaultAllocator ownAllocator;          // used when no allocator is given
 
     TPool() = default;
     TPool(const TPool&) = delete;
@@ -157,8 +163,10 @@ public:
         T* r = Take();
         if (!r) return nullptr;
         r->prev = usedTail;
-        if (usedTail) usedTail->next = r;
-        else usedHead = r;
+        if (usedTail)
+            usedTail->next = r;
+        else
+            usedHead = r;
         usedTail = r;
         return r;
     }
@@ -167,8 +175,10 @@ public:
         r->inUse = 0;
         r->prev = nullptr;
         r->next = freeHead;
-        if (freeHead) freeHead->prev = r;
-        else freeTail = r;
+        if (freeHead)
+            freeHead->prev = r;
+        else
+            freeTail = r;
         freeHead = r;
         ++freeCount;
         --usedCount;
@@ -208,13 +218,13 @@ public:
 template <class T>
 class TGrowableArray {
 public:
-    T* base = nullptr;       // first record
-    T* end = nullptr;        // next free slot
-    int32_t capacity = 0;    // records the block holds
-    int32_t count = 0;       // records appended
+    T* base = nullptr;                       // first record
+    T* end = nullptr;                        // next free slot
+    int32_t capacity = 0;                    // records the block holds
+    int32_t count = 0;                       // records appended
     neAllocator* allocator = &ownAllocator;  // null for a view of foreign memory
     TDefaultAllocator ownAllocator;
-    int32_t growStep = 0;    // 0 fixed, -1 doubles, n > 0 adds n
+    int32_t growStep = 0;  // 0 fixed, -1 doubles, n > 0 adds n
 
     TGrowableArray() = default;
     TGrowableArray(const TGrowableArray&) = delete;
@@ -284,7 +294,8 @@ private:
         if (bytes == 0) return false;
         T* block = static_cast<T*>(allocator->Alloc(bytes, 0));
         if (!block) return false;
-        if (count > 0) std::memcpy(static_cast<void*>(block), static_cast<const void*>(base), size_t(count) * sizeof(T));
+        if (count > 0)
+            std::memcpy(static_cast<void*>(block), static_cast<const void*>(base), size_t(count) * sizeof(T));
         oldBlock = base;
         base = block;
         end = base + count;

@@ -6,8 +6,7 @@
 namespace {
 
 bool SystemCounter(int64_t* ticks) {
-    *ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                 std::chrono::steady_clock::now().time_since_epoch())
+    *ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                  .count();
     return true;
 }

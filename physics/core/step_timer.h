@@ -8,15 +8,15 @@
 
 // Phase slots of phaseSeconds.
 enum : int32_t {
-    LapSlotDynamics = 0,         // sensor reset, force clearing, joint update, force preparation
-    LapSlotIntegration = 1,      // rest tests and position advance
-    LapSlotJointPost = 2,        // joint controllers
-    LapSlotConstraintSets = 3,   // island flags and constraint-set solve
-    LapSlotStacks = 4,           // stack upkeep and resolution
-    LapSlotBroadPhase = 5,       // bounds and broad phase
-    LapSlotBodyCollisions = 6,   // body pairs
+    LapSlotDynamics = 0,           // sensor reset, force clearing, joint update, force preparation
+    LapSlotIntegration = 1,        // rest tests and position advance
+    LapSlotJointPost = 2,          // joint controllers
+    LapSlotConstraintSets = 3,     // island flags and constraint-set solve
+    LapSlotStacks = 4,             // stack upkeep and resolution
+    LapSlotBroadPhase = 5,         // bounds and broad phase
+    LapSlotBodyCollisions = 6,     // body pairs
     LapSlotTerrainCollisions = 7,  // terrain stage less its queries
-    LapSlotTerrainQuery = 8,     // the terrain queries
+    LapSlotTerrainQuery = 8,       // the terrain queries
     LapSlotCount = 9,
 };
 

@@ -22,8 +22,10 @@ void TConstraintSet::AppendBody(TBodyBase* body) {
     node->owner = body;
     node->next = nullptr;
     node->prev = lastBody;
-    if (lastBody) lastBody->next = node;
-    else firstBody = node;
+    if (lastBody)
+        lastBody->next = node;
+    else
+        firstBody = node;
     lastBody = node;
     node->inList = 1;
     ++bodyCount;
@@ -56,8 +58,10 @@ void TConstraintSet::UpdateJoints(float& timeStep, int32_t& iterations) {
         joint->UpdateLimits();
         // The group runs on the smallest positive time step its joints ask
         // for, and on the most iterations.
-        if (timeStep == -1.0f) timeStep = joint->timeStep;
-        else if (joint->timeStep > 0.0f && joint->timeStep < timeStep) timeStep = joint->timeStep;
+        if (timeStep == -1.0f)
+            timeStep = joint->timeStep;
+        else if (joint->timeStep > 0.0f && joint->timeStep < timeStep)
+            timeStep = joint->timeStep;
         if (joint->iterationCount > iterations) iterations = joint->iterationCount;
     }
     visited = 1;

@@ -19,7 +19,7 @@ struct TJointNode {
     TConstraint* joint;  // the joint this node belongs to
     TJointNode* next;    // next node of the body's joint list
     TJointNode* prev;
-    int32_t spare;       // unused
+    int32_t spare;  // unused
 };
 
 // A body's node in its constraint set's body list (the body is the owner).
@@ -27,20 +27,20 @@ struct TBodyNode {
     TBodyBase* owner;
     TBodyNode* next;
     TBodyNode* prev;
-    uint8_t inList;      // 1 while linked into a set
+    uint8_t inList;  // 1 while linked into a set
 };
 
 struct TConstraintSet {
-    TConstraint* firstJoint;   // the set's joints, linked through next/prev
+    TConstraint* firstJoint;  // the set's joints, linked through next/prev
     TConstraint* lastJoint;
-    int32_t visited;           // joints updated in this sub-step
-    int32_t changes;           // 1 fresh or released; bit 0 on a joint joining; 2 after a body left
-    TBodyNode* firstBody;      // the set's bodies
+    int32_t visited;       // joints updated in this sub-step
+    int32_t changes;       // 1 fresh or released; bit 0 on a joint joining; 2 after a body left
+    TBodyNode* firstBody;  // the set's bodies
     TBodyNode* lastBody;
-    int32_t bodyCount;         // bodies in the list
-    TConstraintSet* next;      // world's active sets (pool used list) / free list
+    int32_t bodyCount;     // bodies in the list
+    TConstraintSet* next;  // world's active sets (pool used list) / free list
     TConstraintSet* prev;
-    uint8_t inUse;             // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // Empty joint and body lists, state word 1.
     void Clear();

@@ -70,16 +70,11 @@ void TContactRecord::PrepareForSolver(int32_t ignoreA, int32_t ignoreB) {
         frameT = frame.Transpose();
         CalcCollisionMatrix(a, b, 0);
         break;
-    case kRecordPoint:
-        CalcCollisionMatrix(a, b, 1);
-        break;
+    case kRecordPoint: CalcCollisionMatrix(a, b, 1); break;
     case kRecordAxis:
     case kRecordTwoAxis:
-    case kRecordMotor:
-        SumInverseInertia(a, b);
-        break;
-    default:
-        break;
+    case kRecordMotor: SumInverseInertia(a, b); break;
+    default: break;
     }
 }
 

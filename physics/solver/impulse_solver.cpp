@@ -46,8 +46,8 @@ neV3 ComputeContactImpulse(const TWorld& world, const TContactRecord& rec, int32
     const neM3& k = rec.responseMatrix;
     const neM3& m = rec.responseInverse;
 
-    float jn = -v.z / k[2][2];            // stops the normal motion alone
-    neV3 s = -(m * v);                    // stops all relative motion
+    float jn = -v.z / k[2][2];  // stops the normal motion alone
+    neV3 s = -(m * v);          // stops all relative motion
     neV3 t = neMakeV3(s.x, s.y, s.z - jn);
 
     float fa = 0.5f, ra = 0.4f, da = 1.0f, fb = 0.5f, rb = 0.4f, db = 1.0f;
@@ -219,8 +219,7 @@ void TContactRecord::ApplyMotorImpulse(const neV3& axisA, const neV3& axisB, flo
     auto capped = [&](const neV3& axis) {
         neV3 l = responseInverse * (axis * (target - relAngularSpeed));
         float len = l.Length();
-        if (neAbs(largestTorque) >= 1.0e-6f && len / dt > largestTorque && len > 0.0f)
-            l *= largestTorque * dt / len;
+        if (neAbs(largestTorque) >= 1.0e-6f && len / dt > largestTorque && len > 0.0f) l *= largestTorque * dt / len;
         return l;
     };
     if (TRigidBody* a = RigidSide(bodyA)) {
@@ -298,11 +297,15 @@ void SleepConstraintSets(TWorld& world) {
     for (int32_t s = 0; s < world.gatheredSets.count; ++s)
         if (!world.gatheredSets[s]->AllAtRest()) all = false;
     for (int32_t s = 0; s < world.gatheredSets.count; ++s) {
-        if (all) world.gatheredSets[s]->SetAllIdle(0);
-        else world.gatheredSets[s]->WakeAll();
+        if (all)
+            world.gatheredSets[s]->SetAllIdle(0);
+        else
+            world.gatheredSets[s]->WakeAll();
     }
-    if (all) world.defaultConstraintSet.SetAllIdle(0);
-    else world.defaultConstraintSet.WakeAll();
+    if (all)
+        world.defaultConstraintSet.SetAllIdle(0);
+    else
+        world.defaultConstraintSet.WakeAll();
 }
 
 void SolveConstraintSets(TWorld* world) {
@@ -319,8 +322,8 @@ void SolveConstraintSets(TWorld* world) {
         // A set whose bodies all sleep is neither solved nor marked visited.
         bool awake = false;
         for (TBodyNode* node = set->firstBody; node && !awake; node = node->next)
-            awake = node->owner && node->owner->kind == BodyRigid &&
-                    static_cast<TRigidBody*>(node->owner)->restState != 1;
+            awake =
+                node->owner && node->owner->kind == BodyRigid && static_cast<TRigidBody*>(node->owner)->restState != 1;
         if (!awake) continue;
         float timeStep = -1.0f;
         int32_t iterations = -1;

@@ -76,9 +76,12 @@ void TConstraint::Reset() {
 }
 
 void TConstraint::SetType(int32_t t) {
-    if (t == JointBall) anchorCount = 1;
-    else if (t == JointHinge) anchorCount = 2;
-    else return;
+    if (t == JointBall)
+        anchorCount = 1;
+    else if (t == JointHinge)
+        anchorCount = 2;
+    else
+        return;
     type = t;
 }
 
@@ -298,9 +301,12 @@ void TConstraintLimit::UpdateLimit() {
     TConstraint& j = *owner;
     // A range that starts above 0 is read on [0, 2pi), one about 0 on (-pi, pi].
     const float a = (lower > 0.0f || j.type == JointBall) ? j.angle : j.signedAngle;
-    if (a < lower) error = a - lower;
-    else if (a > upper) error = a - upper;
-    else return;
+    if (a < lower)
+        error = a - lower;
+    else if (a > upper)
+        error = a - upper;
+    else
+        return;
     TContactRecord row = j.NewRow(kRecordAxis);
     row.vectorB = axis;
     row.depth = error;
@@ -326,9 +332,12 @@ void TConstraintLimit::UpdateTwist() {
         side.Normalize();
         if (side.Dot(ra[0]) < 0.0f) twist = -twist;
     }
-    if (twist > lower) error = twist - lower;
-    else if (twist < -lower) error = twist + lower;
-    else return;
+    if (twist > lower)
+        error = twist - lower;
+    else if (twist < -lower)
+        error = twist + lower;
+    else
+        return;
     secondError = error;
     TContactRecord row = j.NewRow(kRecordTwoAxis);
     row.vectorB = rb[0];

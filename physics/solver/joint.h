@@ -23,13 +23,13 @@ enum : int32_t {
 // An angle limit: the joint's swing limit (`limit`) or a ball joint's twist
 // limit (`twistLimit`).
 struct TConstraintLimit {
-    neV3 axis;            // limit: the joint's rotation axis of this sub-step
-    int32_t enabled;      // non-zero when the limit acts
-    float error;          // the angle by which the limit is exceeded in this sub-step
-    float secondError;    // twist: a copy of error
-    float upper;          // limit: the upper angle; twist: kept for the caller only
-    float lower;          // limit: the lower angle; twist: the limit T (twist within -T..T)
-    TConstraint* owner;   // the joint holding the block
+    neV3 axis;           // limit: the joint's rotation axis of this sub-step
+    int32_t enabled;     // non-zero when the limit acts
+    float error;         // the angle by which the limit is exceeded in this sub-step
+    float secondError;   // twist: a copy of error
+    float upper;         // limit: the upper angle; twist: kept for the caller only
+    float lower;         // limit: the lower angle; twist: the limit T (twist within -T..T)
+    TConstraint* owner;  // the joint holding the block
 
     // Pushes an angular row when the joint angle lies outside lower..upper.
     void UpdateLimit();
@@ -40,10 +40,10 @@ struct TConstraintLimit {
 // A hinge motor: drives the relative turning speed about the hinge axis
 // towards a target with a bounded torque.
 struct TConstraintMotor {
-    int32_t enabled;      // non-zero when the motor acts
-    int32_t mode;         // the caller's value, read by no step
-    float targetSpeed;    // relative angular speed driven towards (rad/s)
-    float maxTorque;      // largest torque the motor row applies
+    int32_t enabled;    // non-zero when the motor acts
+    int32_t mode;       // the caller's value, read by no step
+    float targetSpeed;  // relative angular speed driven towards (rad/s)
+    float maxTorque;    // largest torque the motor row applies
 
     // Pushes the motor row (only the joint's first motor on a hinge makes one).
     void PushRow(TConstraint& joint);
@@ -57,37 +57,37 @@ struct TJointAnchor {
 };
 
 struct TConstraint : public neConstraint {
-    neTransform frameA;            // the joint frame in body A's frame
-    neTransform frameB;            // the joint frame in body B's frame; world frame without body B
-    neTransform worldFrameA;       // frameA carried into the world (computed per sub-step)
-    neTransform worldFrameB;       // frameB carried into the world, or frameB without body B
-    TWorld* world;                 // the owning world
-    TController* controllerList;   // first joint controller
-    TController* controllerCursor; // controller iteration
-    TRigidBody* bodyA;             // body A (rigid)
-    TBodyBase* bodyB;              // body B (rigid or animated) or null: the world
-    TJointNode linkA;              // node in body A's joint list
-    TJointNode linkB;              // node in body B's joint list
-    int32_t anchorCount;           // 1 for a ball joint, 2 for a hinge
-    TJointAnchor anchorsA[2];      // anchors on A
-    TJointAnchor anchorsB[2];      // anchors on B (world points without body B)
-    int32_t enabled;               // non-zero while the joint acts
-    float timeStep;                // -1 at reset; gathered into the solve group's time step
-    int32_t iterationCount;        // -1 at reset: the solver's default
-    float jointLength;             // distance between a hinge's two anchors (1 at reset)
-    float angle;                   // joint angle in [0, 2pi) (computed)
-    float signedAngle;             // hinge angle in (-pi, pi] (computed)
-    float damping;                 // torque per unit of relative angular velocity
-    int32_t anchorsReady;          // 0 until the first enable set up anchors and set
-    TConstraintLimit limit;        // angle limit
-    TConstraintLimit twistLimit;   // twist limit of a ball joint
-    TConstraintMotor motor;        // hinge motor
-    TConstraintMotor secondMotor;  // kept for the caller; makes no row
-    int32_t type;                  // JointBall or JointHinge
-    TConstraintSet* constraintSet; // the set whose joint list holds the joint, or null
-    TConstraint* next;             // constraint set's joint list / pool free list
+    neTransform frameA;             // the joint frame in body A's frame
+    neTransform frameB;             // the joint frame in body B's frame; world frame without body B
+    neTransform worldFrameA;        // frameA carried into the world (computed per sub-step)
+    neTransform worldFrameB;        // frameB carried into the world, or frameB without body B
+    TWorld* world;                  // the owning world
+    TController* controllerList;    // first joint controller
+    TController* controllerCursor;  // controller iteration
+    TRigidBody* bodyA;              // body A (rigid)
+    TBodyBase* bodyB;               // body B (rigid or animated) or null: the world
+    TJointNode linkA;               // node in body A's joint list
+    TJointNode linkB;               // node in body B's joint list
+    int32_t anchorCount;            // 1 for a ball joint, 2 for a hinge
+    TJointAnchor anchorsA[2];       // anchors on A
+    TJointAnchor anchorsB[2];       // anchors on B (world points without body B)
+    int32_t enabled;                // non-zero while the joint acts
+    float timeStep;                 // -1 at reset; gathered into the solve group's time step
+    int32_t iterationCount;         // -1 at reset: the solver's default
+    float jointLength;              // distance between a hinge's two anchors (1 at reset)
+    float angle;                    // joint angle in [0, 2pi) (computed)
+    float signedAngle;              // hinge angle in (-pi, pi] (computed)
+    float damping;                  // torque per unit of relative angular velocity
+    int32_t anchorsReady;           // 0 until the first enable set up anchors and set
+    TConstraintLimit limit;         // angle limit
+    TConstraintLimit twistLimit;    // twist limit of a ball joint
+    TConstraintMotor motor;         // hinge motor
+    TConstraintMotor secondMotor;   // kept for the caller; makes no row
+    int32_t type;                   // JointBall or JointHinge
+    TConstraintSet* constraintSet;  // the set whose joint list holds the joint, or null
+    TConstraint* next;              // constraint set's joint list / pool free list
     TConstraint* prev;
-    uint8_t inUse;                 // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // Clears the links (pool construction).
     void Clear();

@@ -63,13 +63,15 @@ void DepenetrateWhere(TRigidBody& body, Deep deep, int32_t normalOnly) {
 }  // namespace
 
 void TRigidBody::DepenetrateRestingContacts() {
-    DepenetrateWhere(*this, [](float s) { return s < 0.0f && -s >= kSmallestCorrected; }, 1);
+    DepenetrateWhere(
+        *this, [](float s) { return s < 0.0f && -s >= kSmallestCorrected; }, 1);
 }
 
 void TRigidBody::DepenetrateRestingContactsBounded() {
     if (!stackElement) return;
     // An overlap deeper than the bound is no resting overlap to correct.
-    DepenetrateWhere(*this, [](float s) { return s >= -kDeepestBounded && s < -kSmallestCorrected; }, 0);
+    DepenetrateWhere(
+        *this, [](float s) { return s >= -kDeepestBounded && s < -kSmallestCorrected; }, 0);
 }
 
 float TRigidBody::MobilityAlong(const neV3& n, const neV3& p, float& linearShare, float& angularShare) const {

@@ -168,8 +168,10 @@ void TRigidBody::CheckRestSimple() {
         return sq < 1.0e-6f ? 0.0f : std::sqrt(sq);
     };
     float speed = length(velocity) + length(angularVelocity) * boundingRadius;
-    if (speed < sleepingThreshold) ++stillCount;
-    else stillCount = 0;
+    if (speed < sleepingThreshold)
+        ++stillCount;
+    else
+        stillCount = 0;
     if (stillCount < 51) return;
     // Still for long enough: idle unless the forces of the last ten steps
     // keep changing its velocity.

@@ -142,8 +142,10 @@ void TStackIsland::MergeInto(TStackIsland* dest) {
     if (!first || dest == this) return;
     for (TStackElement* e = first; e; e = e->next) e->island = dest;
     first->prev = dest->last;
-    if (dest->last) dest->last->next = first;
-    else dest->first = first;
+    if (dest->last)
+        dest->last->next = first;
+    else
+        dest->first = first;
     dest->last = last;
     dest->count += count;
     first = last = nullptr;

@@ -17,7 +17,7 @@ struct TStackElement {
     int32_t visitStamp;    // stamp of the unreferenced island walk
     TStackElement* next;   // island chain / pool free list
     TStackElement* prev;
-    uint8_t inUse;         // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // Marks the element, recurses into the settled rigid supports not yet
     // marked (placing them in the world's default set when addToSet and they
@@ -49,16 +49,16 @@ struct TStackElement {
 };
 
 struct TStackIsland {
-    TWorld* world;          // the owning world
-    TStackElement* first;   // first element
-    TStackElement* last;    // last element
-    int32_t count;          // elements in the chain
-    int32_t ground;         // 1 only for the world's ground island
-    int32_t allResting;     // no body awake or pushed at the last upkeep
-    int32_t queued;         // queued in this sub-step
-    TStackIsland* next;     // world's islands in use (pool used list) / free list
+    TWorld* world;         // the owning world
+    TStackElement* first;  // first element
+    TStackElement* last;   // last element
+    int32_t count;         // elements in the chain
+    int32_t ground;        // 1 only for the world's ground island
+    int32_t allResting;    // no body awake or pushed at the last upkeep
+    int32_t queued;        // queued in this sub-step
+    TStackIsland* next;    // world's islands in use (pool used list) / free list
     TStackIsland* prev;
-    uint8_t inUse;          // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // Links e after the last element.
     void Append(TStackElement* e);

@@ -20,11 +20,11 @@ struct TAnimatedBody : public neAnimatedBody, public TBodyBase {
     using TBodyBase::SetCollisionID;
     using TBodyBase::UpdateBoundingInfo;
 
-    neTransform transform;    // the body's frame in the world
-    int32_t moved;            // placed by the caller during this step
-    TAnimatedBody* next;      // world body list / pool free list
+    neTransform transform;  // the body's frame in the world
+    int32_t moved;          // placed by the caller during this step
+    TAnimatedBody* next;    // world body list / pool free list
     TAnimatedBody* prev;
-    uint8_t inUse;            // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // The animated reset (kind 0, identity transform, not moved).
     void Reset();

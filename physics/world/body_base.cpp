@@ -88,9 +88,8 @@ void TBodyBase::ResetSensors() {
 void TBodyBase::UpdateBoundingInfo() {
     boundingRadius = bounding.BuildBodyBoundingBox(geometryList, geometryCount);
     neM3& R = bounding.localTransform.rot;
-    bool turned = !(R.M[0].x == 1.0f && R.M[0].y == 0.0f && R.M[0].z == 0.0f && R.M[1].x == 0.0f &&
-                    R.M[1].y == 1.0f && R.M[1].z == 0.0f && R.M[2].x == 0.0f && R.M[2].y == 0.0f &&
-                    R.M[2].z == 1.0f);
+    bool turned = !(R.M[0].x == 1.0f && R.M[0].y == 0.0f && R.M[0].z == 0.0f && R.M[1].x == 0.0f && R.M[1].y == 1.0f &&
+                    R.M[1].z == 0.0f && R.M[2].x == 0.0f && R.M[2].y == 0.0f && R.M[2].z == 1.0f);
     // A turned box (a single box geometry) already bounds the body exactly;
     // only sensors make it grow, and then the bounding box becomes the
     // axis-aligned box around the box and the sensor lines (keeping the
@@ -117,8 +116,7 @@ void TBodyBase::UpdateBoundingInfo() {
     boundingCentre = bounding.localTransform.pos;
 }
 
-void AppendJointNode(TBodyBase* body, TJointNode* node)
-{
+void AppendJointNode(TBodyBase* body, TJointNode* node) {
     node->next = nullptr;
     node->prev = body->jointTail;
     if (body->jointTail)
@@ -131,11 +129,16 @@ void AppendJointNode(TBodyBase* body, TJointNode* node)
 
 void UnlinkJointNode(TBodyBase* body, TJointNode* node) {
     if (!body) return;
-    if (node->prev) node->prev->next = node->next;
-    else if (body->jointHead == node) body->jointHead = node->next;
-    else return;  // not on this body's list
-    if (node->next) node->next->prev = node->prev;
-    else body->jointTail = node->prev;
+    if (node->prev)
+        node->prev->next = node->next;
+    else if (body->jointHead == node)
+        body->jointHead = node->next;
+    else
+        return;  // not on this body's list
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        body->jointTail = node->prev;
     node->next = node->prev = nullptr;
     --body->jointCount;
 }
@@ -207,8 +210,10 @@ void TBodyBase::Active(int32_t on, TBodyBase* hint) {
     }
     // A body with geometries enters (on) or leaves the broad phase here.
     if (geometryList) {
-        if (on) world->broadPhase.AddBody(this, hint);
-        else world->broadPhase.RemoveBody(this);
+        if (on)
+            world->broadPhase.AddBody(this, hint);
+        else
+            world->broadPhase.RemoveBody(this);
     }
     active = on ? 1 : 0;
 }

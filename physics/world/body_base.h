@@ -22,31 +22,31 @@ enum : int32_t {
 };
 
 struct TBodyBase {
-    TBodyNode setNode;          // node in the constraint set's body list (owner = this)
-    TJointNode* jointHead;      // the body's joint list
+    TBodyNode setNode;      // node in the constraint set's body list (owner = this)
+    TJointNode* jointHead;  // the body's joint list
     TJointNode* jointTail;
     int32_t jointCount;
-    TConvex* geometryCursor;    // geometry iteration
-    TSensor* sensorCursor;      // sensor iteration
-    uintptr_t userData;         // the caller's value
-    TConvex bounding;           // bounding primitive, always a box, body frame
-    TConvex* geometryList;      // first geometry (insertion order)
-    int32_t geometryCount;      // geometries in the list
-    float boundingRadius;       // largest reach of a geometry from the body origin
-    int32_t bodyID;             // dense number over the three body pools; -1 static
-    int32_t collisionID;        // response table row 0..63; -1 the terrain side
-    TConstraintSet* constraintSet;  // the set the body is in, or null
-    int32_t kind;               // BodyAnimated or BodyRigid
-    int32_t active;             // in the world's active list (and the broad phase)
-    int32_t collideConnected;   // contacts with joined bodies of the set are kept when both set it
-    TSensor* sensorList;        // first sensor
+    TConvex* geometryCursor;            // geometry iteration
+    TSensor* sensorCursor;              // sensor iteration
+    uintptr_t userData;                 // the caller's value
+    TConvex bounding;                   // bounding primitive, always a box, body frame
+    TConvex* geometryList;              // first geometry (insertion order)
+    int32_t geometryCount;              // geometries in the list
+    float boundingRadius;               // largest reach of a geometry from the body origin
+    int32_t bodyID;                     // dense number over the three body pools; -1 static
+    int32_t collisionID;                // response table row 0..63; -1 the terrain side
+    TConstraintSet* constraintSet;      // the set the body is in, or null
+    int32_t kind;                       // BodyAnimated or BodyRigid
+    int32_t active;                     // in the world's active list (and the broad phase)
+    int32_t collideConnected;           // contacts with joined bodies of the set are kept when both set it
+    TSensor* sensorList;                // first sensor
     TBroadPhaseEntry* broadPhaseEntry;  // member record in the broad phase
-    TWorld* world;              // the owning world
-    neV3 boundingAxes[3];       // half-axis vectors of the bounding box, body axes
-    neV3 boundingCentre;        // its centre, body axes
-    neV3 aabbMin, aabbMax;      // world box of the last bounds update
-    TEndpoint* maxEndpoints[3]; // broad-phase maximum end points on x, y, z
-    TEndpoint* minEndpoints[3]; // minimum end points
+    TWorld* world;                      // the owning world
+    neV3 boundingAxes[3];               // half-axis vectors of the bounding box, body axes
+    neV3 boundingCentre;                // its centre, body axes
+    neV3 aabbMin, aabbMax;              // world box of the last bounds update
+    TEndpoint* maxEndpoints[3];         // broad-phase maximum end points on x, y, z
+    TEndpoint* minEndpoints[3];         // minimum end points
 
     // The shared part of a body reset: kind, active, collision ID 0, no
     // geometry, sensor or joint, bounding primitive a unit box.

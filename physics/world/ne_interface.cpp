@@ -24,17 +24,13 @@ TResponseTable* T(neResponseTable* t) { return static_cast<TResponseTable*>(t); 
 // Below this magnitude a force component counts as none (it wakes nothing).
 constexpr float kWakeThreshold = 1e-6f;
 
-bool Noticeable(const neV3& v)
-{
-    return !neAllBelow(v, kWakeThreshold);
-}
+bool Noticeable(const neV3& v) { return !neAllBelow(v, kWakeThreshold); }
 
 TConstraint* J(neConstraint* j) { return static_cast<TConstraint*>(j); }
 TController* JC(neConstraintController* c) { return static_cast<TController*>(c); }
 
 // A joint from the pool between a and b (null: the world).
-neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b)
-{
+neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b) {
     TConstraint* j = w->joints.Take();
     if (!j) {
         w->Report("Run out of Constraints. Increase 'constraintsCount'.\n");
@@ -45,71 +41,55 @@ neConstraint* NewJoint(TWorld* w, TRigidBody* a, TBodyBase* b)
     j->bodyA = a;
     j->bodyB = b;
     AppendJointNode(a, &j->linkA);
-    if (b)
-        AppendJointNode(b, &j->linkB);
+    if (b) AppendJointNode(b, &j->linkB);
     return j;
 }
 
 // Unlinks an element from a body's singly headed list (geometries, sensors,
 // controllers); false when it is not on the list.
 template <class Rec>
-bool UnlinkFromList(Rec*& head, Rec* item)
-{
+bool UnlinkFromList(Rec*& head, Rec* item) {
     Rec* r = head;
-    while (r && r != item)
-        r = r->next;
-    if (!r)
-        return false;
+    while (r && r != item) r = r->next;
+    if (!r) return false;
     if (item->prev)
         item->prev->next = item->next;
     else
         head = item->next;
-    if (item->next)
-        item->next->prev = item->prev;
+    if (item->next) item->next->prev = item->prev;
     item->next = item->prev = nullptr;
     return true;
 }
 
 // The geometry goes back to the pool when it is the body's; the last one
 // of an active body takes the body out of the broad phase.
-bool RemoveBodyGeometry(TBodyBase* b, neGeometry* geometry)
-{
+bool RemoveBodyGeometry(TBodyBase* b, neGeometry* geometry) {
     TConvex* g = geometry ? G(geometry) : nullptr;
-    if (!g || !UnlinkFromList(b->geometryList, g))
-        return false;
-    if (b->geometryCursor == g)
-        b->geometryCursor = b->geometryList;
+    if (!g || !UnlinkFromList(b->geometryList, g)) return false;
+    if (b->geometryCursor == g) b->geometryCursor = b->geometryList;
     --b->geometryCount;
     b->world->geometries.Give(g);
-    if (b->geometryCount == 0 && b->active)
-        b->world->broadPhase.RemoveBody(b);
+    if (b->geometryCount == 0 && b->active) b->world->broadPhase.RemoveBody(b);
     return true;
 }
 
 // The controller goes back to the front of the pool's free list when it is
 // on the list; an iteration cursor on it moves to the list's head, and a
 // step's walk that was to go on with it goes on with its successor.
-bool DetachListController(TController*& list, TController*& cursor, TController* c, TWorld* w)
-{
+bool DetachListController(TController*& list, TController*& cursor, TController* c, TWorld* w) {
     TController* after = c ? c->next : nullptr;
-    if (!c || !UnlinkFromList(list, c))
-        return false;
-    if (cursor == c)
-        cursor = list;
-    if (w->controllerWalkNext == c)
-        w->controllerWalkNext = after;
+    if (!c || !UnlinkFromList(list, c)) return false;
+    if (cursor == c) cursor = list;
+    if (w->controllerWalkNext == c) w->controllerWalkNext = after;
     w->controllers.Give(c);
     return true;
 }
 
 // The sensor goes back to the pool when it is the body's.
-bool DetachBodySensor(TBodyBase* b, neSensor* sensor)
-{
+bool DetachBodySensor(TBodyBase* b, neSensor* sensor) {
     TSensor* s = sensor ? S(sensor) : nullptr;
-    if (!s || !UnlinkFromList(b->sensorList, s))
-        return false;
-    if (b->sensorCursor == s)
-        b->sensorCursor = b->sensorList;
+    if (!s || !UnlinkFromList(b->sensorList, s)) return false;
+    if (b->sensorCursor == s) b->sensorCursor = b->sensorList;
     b->world->sensors.Give(s);
     return true;
 }
@@ -118,16 +98,13 @@ bool DetachBodySensor(TBodyBase* b, neSensor* sensor)
 
 // ---- World --------------------------------------------------------------------------
 
-neWorld* neWorld::CreateWorld(const neWorldLimits* limits, neAllocator* allocator, const neV3* gravity)
-{
+neWorld* neWorld::CreateWorld(const neWorldLimits* limits, neAllocator* allocator, const neV3* gravity) {
     const neWorldLimits defaults;
     return TWorld::Create(limits ? *limits : defaults, allocator, gravity);
 }
 
-void neWorld::DestroyWorld(neWorld* world)
-{
-    if (world)
-        TWorld::Destroy(W(world));
+void neWorld::DestroyWorld(neWorld* world) {
+    if (world) TWorld::Destroy(W(world));
 }
 
 void neWorld::SetGravity(const neV3& gravity) { W(this)->SetGravity(gravity); }
@@ -136,59 +113,46 @@ neRigidBody* neWorld::CreateRigidBody() { return W(this)->CreateRigidBody(0); }
 neRigidBody* neWorld::CreateRigidParticle() { return W(this)->CreateRigidBody(1); }
 neAnimatedBody* neWorld::CreateAnimatedBody() { return W(this)->CreateAnimatedBody(); }
 
-void neWorld::FreeRigidBody(neRigidBody* body)
-{
-    if (body)
-        W(this)->FreeBody(R(body));
+void neWorld::FreeRigidBody(neRigidBody* body) {
+    if (body) W(this)->FreeBody(R(body));
 }
 
-void neWorld::FreeAnimatedBody(neAnimatedBody* body)
-{
-    if (body)
-        W(this)->FreeBody(A(body));
+void neWorld::FreeAnimatedBody(neAnimatedBody* body) {
+    if (body) W(this)->FreeBody(A(body));
 }
 
 neResponseTable* neWorld::GetCollisionTable() { return &W(this)->responseTable; }
 
-bool neWorld::SetMaterial(int32_t index, float friction, float restitution)
-{
+bool neWorld::SetMaterial(int32_t index, float friction, float restitution) {
     return W(this)->SetMaterial(index, friction, restitution, 0.0f);
 }
 
-bool neWorld::GetMaterial(int32_t index, float& friction, float& restitution)
-{
+bool neWorld::GetMaterial(int32_t index, float& friction, float& restitution) {
     float density = 0.0f;
     return W(this)->GetMaterial(index, friction, restitution, density);
 }
 
 void neWorld::Step(float seconds, int32_t subSteps, neStepTimes* times) { W(this)->Step(seconds, subSteps, times); }
 
-void neWorld::SetTerrain(neTerrainMesh* mesh)
-{
-    if (mesh)
-        W(this)->broadPhase.SetTerrain(*mesh);
+void neWorld::SetTerrain(neTerrainMesh* mesh) {
+    if (mesh) W(this)->broadPhase.SetTerrain(*mesh);
 }
 
-neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB)
-{
+neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB) {
     // A body joined to itself would hold two points of one body together.
     return bodyA && bodyB && bodyA != bodyB ? NewJoint(W(this), R(bodyA), R(bodyB)) : nullptr;
 }
 
-neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB)
-{
+neConstraint* neWorld::CreateJoint(neRigidBody* bodyA, neAnimatedBody* bodyB) {
     return bodyA && bodyB ? NewJoint(W(this), R(bodyA), A(bodyB)) : nullptr;
 }
 
-neConstraint* neWorld::CreateJoint(neRigidBody* bodyA)
-{
+neConstraint* neWorld::CreateJoint(neRigidBody* bodyA) {
     return bodyA ? NewJoint(W(this), R(bodyA), nullptr) : nullptr;
 }
 
-void neWorld::FreeJoint(neConstraint* joint)
-{
-    if (!joint)
-        return;
+void neWorld::FreeJoint(neConstraint* joint) {
+    if (!joint) return;
     TWorld* w = W(this);
     TConstraint* j = J(joint);
     if (!w->joints.Owns(j) || !j->inUse) {
@@ -204,8 +168,7 @@ void neWorld::FreeJoint(neConstraint* joint)
             static_cast<TRigidBody*>(body)->WakeUp();
 }
 
-neContactCallback neWorld::SetCollisionCallback(neContactCallback callback)
-{
+neContactCallback neWorld::SetCollisionCallback(neContactCallback callback) {
     return W(this)->SetCollisionCallback(callback);
 }
 neContactCallback neWorld::GetCollisionCallback() { return W(this)->contactCallback; }
@@ -218,8 +181,7 @@ neLogCallback neWorld::GetLogOutputCallback() { return W(this)->logCallback; }
 void neWorld::SetLogOutputLevel(int32_t level) { W(this)->SetLogOutputLevel(level); }
 neWorldLimits neWorld::GetStartSizeInfo() { return W(this)->limits; }
 
-neWorldLimits neWorld::GetCurrentSizeInfo()
-{
+neWorldLimits neWorld::GetCurrentSizeInfo() {
     const TWorld* w = W(this);
     neWorldLimits n;
     n.rigidBodiesCount = w->rigidBodies.usedCount;
@@ -245,8 +207,7 @@ float neRigidBody::GetMass() { return R(this)->mass; }
 void neRigidBody::SetMass(float mass) { R(this)->SetMass(mass); }
 void neRigidBody::SetInertiaTensor(const neM3& tensor) { R(this)->SetInertiaTensor(tensor); }
 
-void neRigidBody::SetInertiaTensor(const neV3& diagonal)
-{
+void neRigidBody::SetInertiaTensor(const neV3& diagonal) {
     neM3 m;
     m.SetZero();
     m.M[0].x = diagonal.x;
@@ -269,8 +230,7 @@ void neRigidBody::SetSleepingThreshold(float threshold) { R(this)->sleepingThres
 float neRigidBody::GetSleepingThreshold() { return R(this)->sleepingThreshold; }
 neV3 neRigidBody::GetPos() { return R(this)->state.transform.pos; }
 
-void neRigidBody::SetPos(const neV3& position)
-{
+void neRigidBody::SetPos(const neV3& position) {
     R(this)->state.transform.pos = position;
     R(this)->WakeUp();
 }
@@ -278,16 +238,14 @@ void neRigidBody::SetPos(const neV3& position)
 neM3 neRigidBody::GetRotationM3() { return R(this)->state.transform.rot; }
 neQuaternion neRigidBody::GetRotationQ() { return R(this)->state.orientation; }
 
-void neRigidBody::SetRotation(const neM3& rotation)
-{
+void neRigidBody::SetRotation(const neM3& rotation) {
     TRigidBody* b = R(this);
     b->state.transform.rot = rotation;
     b->state.orientation.FromMatrix(rotation);
     b->WakeUp();
 }
 
-void neRigidBody::SetRotation(const neQuaternion& rotation)
-{
+void neRigidBody::SetRotation(const neQuaternion& rotation) {
     TRigidBody* b = R(this);
     b->state.orientation = rotation;
     b->state.transform.rot = rotation.ToMatrix();
@@ -297,8 +255,7 @@ void neRigidBody::SetRotation(const neQuaternion& rotation)
 neTransform neRigidBody::GetTransform() { return R(this)->state.transform; }
 neV3 neRigidBody::GetVelocity() { return R(this)->velocity; }
 
-void neRigidBody::SetVelocity(const neV3& velocity)
-{
+void neRigidBody::SetVelocity(const neV3& velocity) {
     R(this)->velocity = velocity;
     R(this)->WakeUpAllJoined();
 }
@@ -306,61 +263,50 @@ void neRigidBody::SetVelocity(const neV3& velocity)
 neV3 neRigidBody::GetAngularVelocity() { return R(this)->angularVelocity; }
 neV3 neRigidBody::GetAngularMomentum() { return R(this)->state.angularMomentum; }
 
-void neRigidBody::SetAngularMomentum(const neV3& momentum)
-{
+void neRigidBody::SetAngularMomentum(const neV3& momentum) {
     R(this)->SetAngularMomentum(momentum);
     R(this)->WakeUpAllJoined();
 }
 
-void neRigidBody::SetAngularMomentumAlone(const neV3& momentum)
-{
+void neRigidBody::SetAngularMomentumAlone(const neV3& momentum) {
     R(this)->SetAngularMomentum(momentum);
     R(this)->WakeUp();
 }
 
-neV3 neRigidBody::GetVelocityAtPoint(const neV3& arm)
-{
+neV3 neRigidBody::GetVelocityAtPoint(const neV3& arm) {
     neV3 v;
     R(this)->VelocityAtPoint(v, arm);
     return v;
 }
 
-void neRigidBody::SetForce(const neV3& force)
-{
+void neRigidBody::SetForce(const neV3& force) {
     R(this)->userForce = force;
-    if (Noticeable(force))
-        R(this)->WakeUp();
+    if (Noticeable(force)) R(this)->WakeUp();
 }
 
 neV3 neRigidBody::GetForce() { return R(this)->userForce; }
 
-void neRigidBody::SetTorque(const neV3& torque)
-{
+void neRigidBody::SetTorque(const neV3& torque) {
     R(this)->userTorque = torque;
-    if (Noticeable(torque))
-        R(this)->WakeUp();
+    if (Noticeable(torque)) R(this)->WakeUp();
 }
 
 neV3 neRigidBody::GetTorque() { return R(this)->userTorque; }
 
-void neRigidBody::SetForceAtPoint(const neV3& force, const neV3& point)
-{
+void neRigidBody::SetForceAtPoint(const neV3& force, const neV3& point) {
     TRigidBody* b = R(this);
     b->userForce = force;
     b->userTorque = (point - b->state.transform.pos).Cross(force);
-    if (Noticeable(force))
-        b->WakeUp();
+    if (Noticeable(force)) b->WakeUp();
 }
 
-void neRigidBody::ApplyImpulse(const neV3& impulse)
-{
+void neRigidBody::ApplyImpulse(const neV3& impulse) {
     TRigidBody* b = R(this);
     b->velocity += impulse * b->inverseMass;
     b->WakeUpAllJoined();
 }
 
-void neRigidBody::ApplyImpulse(const neV3& impulse, const neV3& point)
-{
+void neRigidBody::ApplyImpulse(const neV3& impulse, const neV3& point) {
     TRigidBody* b = R(this);
     b->velocity += impulse * b->inverseMass;
     const neV3 L = b->state.angularMomentum + (point - b->state.transform.pos).Cross(impulse);
@@ -383,10 +329,8 @@ neGeometry* neRigidBody::GetNextGeometry() { return B(this)->GetNextGeometry(); 
 
 void neRigidBody::UpdateBoundingInfo() { B(this)->UpdateBoundingInfo(); }
 
-neRigidBody* neRigidBody::BreakGeometry(neGeometry* geometry)
-{
-    if (!geometry)
-        return nullptr;
+neRigidBody* neRigidBody::BreakGeometry(neGeometry* geometry) {
+    if (!geometry) return nullptr;
     TRigidBody* b = R(this);
     return SplitGeometry(*b->world, G(geometry), b);
 }
@@ -399,13 +343,11 @@ void neRigidBody::BeginIterateSensor() { B(this)->BeginIterateSensor(); }
 
 neSensor* neRigidBody::GetNextSensor() { return B(this)->GetNextSensor(); }
 
-neBodyController* neRigidBody::AddController(neControllerCallback* callback, int32_t period)
-{
+neBodyController* neRigidBody::AddController(neControllerCallback* callback, int32_t period) {
     return R(this)->AddController(callback, period);
 }
 
-bool neRigidBody::DetachController(neBodyController* controller)
-{
+bool neRigidBody::DetachController(neBodyController* controller) {
     TRigidBody* b = R(this);
     return DetachListController(b->controllerList, b->controllerCursor, controller ? C(controller) : nullptr, b->world);
 }
@@ -421,8 +363,7 @@ void neRigidBody::Active(bool on, neAnimatedBody* hint) { B(this)->Active(on ? 1
 
 // ---- Sensor -------------------------------------------------------------------------
 
-void neSensor::SetLineSensor(const neV3& start, const neV3& lineVector)
-{
+void neSensor::SetLineSensor(const neV3& start, const neV3& lineVector) {
     TSensor* s = S(this);
     s->linePos = start;
     s->lineVector = lineVector;
@@ -445,14 +386,12 @@ float neSensor::GetDetectDepth() { return S(this)->detectDepth; }
 neV3 neSensor::GetDetectNormal() { return S(this)->detectNormal; }
 neV3 neSensor::GetDetectContactPoint() { return S(this)->detectPoint; }
 
-neRigidBody* neSensor::GetDetectRigidBody()
-{
+neRigidBody* neSensor::GetDetectRigidBody() {
     TBodyBase* b = S(this)->detectBody;
     return b && b->kind == BodyRigid ? static_cast<TRigidBody*>(b) : nullptr;
 }
 
-neAnimatedBody* neSensor::GetDetectAnimatedBody()
-{
+neAnimatedBody* neSensor::GetDetectAnimatedBody() {
     TBodyBase* b = S(this)->detectBody;
     return b && b->kind == BodyAnimated ? static_cast<TAnimatedBody*>(b) : nullptr;
 }
@@ -471,8 +410,7 @@ neV3 neBodyController::GetControllerTorque() { return C(this)->torque; }
 
 neV3 neAnimatedBody::GetPos() { return A(this)->transform.pos; }
 
-void neAnimatedBody::SetPos(const neV3& position)
-{
+void neAnimatedBody::SetPos(const neV3& position) {
     TAnimatedBody* b = A(this);
     b->transform.pos = position;
     b->UpdateAABB();
@@ -481,22 +419,19 @@ void neAnimatedBody::SetPos(const neV3& position)
 
 neM3 neAnimatedBody::GetRotationM3() { return A(this)->transform.rot; }
 
-neQuaternion neAnimatedBody::GetRotationQ()
-{
+neQuaternion neAnimatedBody::GetRotationQ() {
     neQuaternion q;
     q.FromMatrix(A(this)->transform.rot);
     return q;
 }
 
-void neAnimatedBody::SetRotation(const neM3& rotation)
-{
+void neAnimatedBody::SetRotation(const neM3& rotation) {
     A(this)->transform.rot = rotation;
     A(this)->transform.SetHomogeneous();
     A(this)->moved = 1;
 }
 
-void neAnimatedBody::SetRotation(const neQuaternion& rotation)
-{
+void neAnimatedBody::SetRotation(const neQuaternion& rotation) {
     // A quaternion that is not of unit length would scale the body.
     neQuaternion q = rotation;
     SetRotation(q.Normalize().ToMatrix());
@@ -514,10 +449,8 @@ void neAnimatedBody::BeginIterateGeometry() { A(this)->BeginIterateGeometry(); }
 neGeometry* neAnimatedBody::GetNextGeometry() { return A(this)->GetNextGeometry(); }
 void neAnimatedBody::UpdateBoundingInfo() { A(this)->UpdateBoundingInfo(); }
 
-neRigidBody* neAnimatedBody::BreakGeometry(neGeometry* geometry)
-{
-    if (!geometry)
-        return nullptr;
+neRigidBody* neAnimatedBody::BreakGeometry(neGeometry* geometry) {
+    if (!geometry) return nullptr;
     TAnimatedBody* b = A(this);
     return SplitGeometry(*b->world, G(geometry), b);
 }
@@ -538,14 +471,12 @@ void neConstraint::SetType(int32_t type) { J(this)->SetType(type); }
 int32_t neConstraint::GetType() { return J(this)->type; }
 neRigidBody* neConstraint::GetRigidBodyA() { return J(this)->bodyA; }
 
-neRigidBody* neConstraint::GetRigidBodyB()
-{
+neRigidBody* neConstraint::GetRigidBodyB() {
     TBodyBase* b = J(this)->bodyB;
     return b && b->kind == BodyRigid ? static_cast<TRigidBody*>(b) : nullptr;
 }
 
-neAnimatedBody* neConstraint::GetAnimatedBodyB()
-{
+neAnimatedBody* neConstraint::GetAnimatedBodyB() {
     TBodyBase* b = J(this)->bodyB;
     return b && b->kind == BodyAnimated ? static_cast<TAnimatedBody*>(b) : nullptr;
 }
@@ -556,8 +487,7 @@ void neConstraint::SetFrameB(const neTransform& frame) { J(this)->frameB = frame
 namespace {
 
 // t^-1 * w for a rigid transform t.
-neTransform ToLocal(const neTransform& t, const neTransform& w)
-{
+neTransform ToLocal(const neTransform& t, const neTransform& w) {
     neTransform r;
     const neM3 inverse = t.rot.Transpose();
     r.rot = inverse * w.rot;
@@ -567,18 +497,15 @@ neTransform ToLocal(const neTransform& t, const neTransform& w)
 
 }  // namespace
 
-void neConstraint::SetWorldFrame(const neTransform& frame)
-{
+void neConstraint::SetWorldFrame(const neTransform& frame) {
     TConstraint* j = J(this);
     j->frameA = j->bodyA ? ToLocal(j->bodyA->state.transform, frame) : frame;
     j->frameB = j->bodyB ? ToLocal(j->BodyBTransform(), frame) : frame;
 }
 
-neTransform neConstraint::GetWorldFrameA()
-{
+neTransform neConstraint::GetWorldFrameA() {
     TConstraint* j = J(this);
-    if (!j->bodyA)
-        return j->frameA;
+    if (!j->bodyA) return j->frameA;
     neTransform t = j->bodyA->state.transform * j->frameA;
     return t.SetHomogeneous();
 }
@@ -610,8 +537,7 @@ float neConstraint::GetTwistUpperLimit() { return J(this)->twistLimit.upper; }
 void neConstraint::EnableMotor(bool on) { J(this)->motor.enabled = on ? 1 : 0; }
 bool neConstraint::IsMotorEnabled() { return J(this)->motor.enabled != 0; }
 
-void neConstraint::SetMotor(int32_t mode, float targetSpeed, float maxTorque)
-{
+void neConstraint::SetMotor(int32_t mode, float targetSpeed, float maxTorque) {
     TConstraintMotor& m = J(this)->motor;
     m.mode = mode;
     m.targetSpeed = targetSpeed;
@@ -620,21 +546,18 @@ void neConstraint::SetMotor(int32_t mode, float targetSpeed, float maxTorque)
     m.maxTorque = std::fabs(maxTorque);
 }
 
-void neConstraint::GetMotor(int32_t& mode, float& targetSpeed, float& maxTorque)
-{
+void neConstraint::GetMotor(int32_t& mode, float& targetSpeed, float& maxTorque) {
     const TConstraintMotor& m = J(this)->motor;
     mode = m.mode;
     targetSpeed = m.targetSpeed;
     maxTorque = m.maxTorque;
 }
 
-neConstraintController* neConstraint::AddController(neControllerCallback* callback, int32_t period)
-{
+neConstraintController* neConstraint::AddController(neControllerCallback* callback, int32_t period) {
     return J(this)->AddController(callback, period);
 }
 
-bool neConstraint::DetachController(neConstraintController* controller)
-{
+bool neConstraint::DetachController(neConstraintController* controller) {
     TConstraint* j = J(this);
     return DetachListController(j->controllerList, j->controllerCursor, controller ? JC(controller) : nullptr,
                                 j->world);
@@ -652,13 +575,11 @@ neV3 neConstraintController::GetControllerForceBodyB() { return JC(this)->forceB
 void neConstraintController::SetControllerForceBodyB(const neV3& force) { JC(this)->forceB = force; }
 neV3 neConstraintController::GetControllerTorqueBodyB() { return JC(this)->torqueB; }
 
-void neConstraintController::SetControllerForceWithTorqueBodyB(const neV3& force, const neV3& point)
-{
+void neConstraintController::SetControllerForceWithTorqueBodyB(const neV3& force, const neV3& point) {
     TController* c = JC(this);
     c->forceB = force;
     TBodyBase* b = c->ownerJoint ? c->ownerJoint->bodyB : nullptr;
-    if (b && b->kind == BodyRigid)
-        c->torqueB = (point - static_cast<TRigidBody*>(b)->state.transform.pos).Cross(force);
+    if (b && b->kind == BodyRigid) c->torqueB = (point - static_cast<TRigidBody*>(b)->state.transform.pos).Cross(force);
 }
 
 int32_t neResponseTable::Get(int32_t a, int32_t b) { return T(this)->Get(a, b); }
@@ -667,27 +588,21 @@ int32_t neResponseTable::GetMaxCollisionID() { return MaxCollisionIDs; }
 
 // ---- Inertia helpers ----------------------------------------------------------------
 
-neV3 neBoxInertiaTensor(const neV3& sizes, float mass)
-{
-    return neBoxInertiaTensor(sizes.x, sizes.y, sizes.z, mass);
-}
+neV3 neBoxInertiaTensor(const neV3& sizes, float mass) { return neBoxInertiaTensor(sizes.x, sizes.y, sizes.z, mass); }
 
-neV3 neBoxInertiaTensor(float width, float height, float depth, float mass)
-{
+neV3 neBoxInertiaTensor(float width, float height, float depth, float mass) {
     const float c = std::fmax(width, std::fmax(height, depth));
     const float d = 2.0f * c * c * mass * 0.33333334f;
     return neMakeV3(d, d, d);
 }
 
-neV3 neSphereInertiaTensor(float diameter, float mass)
-{
+neV3 neSphereInertiaTensor(float diameter, float mass) {
     const float r = diameter * 0.5f;
     const float d = 0.4f * mass * r * r;
     return neMakeV3(d, d, d);
 }
 
-neV3 neCylinderInertiaTensor(float diameter, float height, float mass)
-{
+neV3 neCylinderInertiaTensor(float diameter, float height, float mass) {
     const float r = std::fmax(diameter, height) * 0.5f;
     const float xz = height * height * mass * 0.083333336f + r * r * mass * 0.25f;
     return neMakeV3(xz, r * r * mass * 0.5f, xz);

@@ -8,9 +8,12 @@ TResponseTable::TResponseTable() {
 
 void TResponseTable::Set(int32_t a, int32_t b, int32_t response) {
     if (!IsCollisionID(a) || !IsCollisionID(b)) return;
-    if (a != -1 && b != -1) pairs[a][b] = response;
-    else if (a == -1 && b != -1) terrain[b] = response;
-    else if (a != -1 && b == -1) terrain[a] = response;
+    if (a != -1 && b != -1)
+        pairs[a][b] = response;
+    else if (a == -1 && b != -1)
+        terrain[b] = response;
+    else if (a != -1 && b == -1)
+        terrain[a] = response;
 }
 
 int32_t TResponseTable::Get(int32_t a, int32_t b) const {

@@ -156,8 +156,10 @@ void TRigidBody::AdvancePosition(float dt) {
 }
 
 void TRigidBody::ApplyGravityAndControllers() {
-    if (gravityEnabled && restState == 0) gravityForce = world->gravity * mass;
-    else gravityForce = Zero();
+    if (gravityEnabled && restState == 0)
+        gravityForce = world->gravity * mass;
+    else
+        gravityForce = Zero();
     controllerForce = controllerTorque = Zero();
     // A callback may detach controllers or free the body: the walk goes on
     // from the world's cursor, which those moves keep off given-back records.

@@ -17,10 +17,10 @@ struct TStackIsland;
 // accumulating mode): the sum of the shifts and the product of the turns,
 // each with how many went in.
 struct TCorrectionAccumulator {
-    neV3 shift;            // sum of the position shifts
-    int32_t shiftCount;    // shifts summed
-    neQuaternion turn;     // product of the turns, the latest on the left; identity when none
-    int32_t turnCount;     // turns multiplied in
+    neV3 shift;          // sum of the position shifts
+    int32_t shiftCount;  // shifts summed
+    neQuaternion turn;   // product of the turns, the latest on the left; identity when none
+    int32_t turnCount;   // turns multiplied in
 
     // Nothing gathered: zero shift, identity turn, both counts 0.
     void Clear();
@@ -32,9 +32,9 @@ struct TCorrectionAccumulator {
 
 // The kinematic state.
 struct TRigidBodyState {
-    neQuaternion orientation;   // unit quaternion
-    neV3 angularMomentum;       // L, world axes
-    neTransform transform;      // rot: rotation from orientation; pos: position
+    neQuaternion orientation;  // unit quaternion
+    neV3 angularMomentum;      // L, world axes
+    neTransform transform;     // rot: rotation from orientation; pos: position
 };
 
 struct TRigidBody : public neRigidBody, public TBodyBase {
@@ -51,54 +51,54 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     using TBodyBase::SetCollisionID;
     using TBodyBase::UpdateBoundingInfo;
 
-    float mass;                 // > 0
-    float inverseMass;          // 1 / mass
-    neM3 inverseInertiaBody;    // inverse inertia tensor, body axes
-    neM3 inertiaBody;           // inertia tensor, body axes
-    neV3 userForce;             // caller's force, every sub-step
-    neV3 userTorque;            // caller's torque
-    int32_t restState;          // 0 awake, 1 idle
-    int32_t gravityEnabled;     // gravity acts on the body
-    neV3 gravityForce;          // mass * gravity for the next sub-step
-    neV3 controllerForce;       // controllers' forces for the next sub-step
-    neV3 controllerTorque;      // their torques
-    neV3 totalTorque;           // accumulated torque of this sub-step
-    neV3 totalForce;            // accumulated force of this sub-step
-    neV3 acceleration;          // inverseMass * totalForce of the last preparation
-    float linearDamping;        // velocity *= (1 - linearDamping) each sub-step
-    float angularDamping;       // angular momentum *= (1 - angularDamping)
-    int32_t stateIndex;         // always 0
+    float mass;               // > 0
+    float inverseMass;        // 1 / mass
+    neM3 inverseInertiaBody;  // inverse inertia tensor, body axes
+    neM3 inertiaBody;         // inertia tensor, body axes
+    neV3 userForce;           // caller's force, every sub-step
+    neV3 userTorque;          // caller's torque
+    int32_t restState;        // 0 awake, 1 idle
+    int32_t gravityEnabled;   // gravity acts on the body
+    neV3 gravityForce;        // mass * gravity for the next sub-step
+    neV3 controllerForce;     // controllers' forces for the next sub-step
+    neV3 controllerTorque;    // their torques
+    neV3 totalTorque;         // accumulated torque of this sub-step
+    neV3 totalForce;          // accumulated force of this sub-step
+    neV3 acceleration;        // inverseMass * totalForce of the last preparation
+    float linearDamping;      // velocity *= (1 - linearDamping) each sub-step
+    float angularDamping;     // angular momentum *= (1 - angularDamping)
+    int32_t stateIndex;       // always 0
     TRigidBodyState state;
     neV3 velocity;
-    neV3 angularVelocity;       // omega
-    neQuaternion orientationRate;  // 0.5 (omega, 0) * orientation
-    neM3 worldInverseInertia;   // R * inverseInertiaBody * R^T
-    int32_t stillCount;         // stillness counter of the rest tests; 0 on waking
-    TStackElement* stackElement;   // the body's stacking element, or null
-    int32_t pushedLastStep;     // pushed out of a penetration in the previous sub-step
-    int32_t pushed;             // pushed in this sub-step
-    TController* controllerList;   // first body controller
-    TController* controllerCursor; // iteration cursor
+    neV3 angularVelocity;                   // omega
+    neQuaternion orientationRate;           // 0.5 (omega, 0) * orientation
+    neM3 worldInverseInertia;               // R * inverseInertiaBody * R^T
+    int32_t stillCount;                     // stillness counter of the rest tests; 0 on waking
+    TStackElement* stackElement;            // the body's stacking element, or null
+    int32_t pushedLastStep;                 // pushed out of a penetration in the previous sub-step
+    int32_t pushed;                         // pushed in this sub-step
+    TController* controllerList;            // first body controller
+    TController* controllerCursor;          // iteration cursor
     TRestingContactCache* restingContacts;  // points at restingCache
     TRestingContactCache restingCache;
-    int32_t particle;           // 1 for a rigid particle
+    int32_t particle;                         // 1 for a rigid particle
     TCorrectionAccumulator correction;        // corrections gathered instead of applied
     TCorrectionAccumulator secondCorrection;  // a second gathering the caller asks for explicitly
-    int32_t stackQueueArmed;    // set each sub-step before the rest tests
-    neV3 linearImpulseSum;      // impulses gathered during the solver's push pass
+    int32_t stackQueueArmed;                  // set each sub-step before the rest tests
+    neV3 linearImpulseSum;                    // impulses gathered during the solver's push pass
     neV3 angularImpulseSum;
     int32_t linearImpulseCount;
     int32_t angularImpulseCount;
     neV3 velocityChangeHistory[10];  // dt * acceleration at slot (stepCount mod 10)
-    float sleepingThreshold;    // rest pose threshold
-    neV3 restPosePosition;      // pose recorded by RecordRestPose
+    float sleepingThreshold;         // rest pose threshold
+    neV3 restPosePosition;           // pose recorded by RecordRestPose
     neQuaternion restPoseOrientation;
     neV3 restPoseVelocity;
     neV3 restPoseAngularVelocity;
-    int32_t stepsSinceRestPose; // sub-steps since the pose was recorded
-    TRigidBody* next;           // world body list / pool free list
+    int32_t stepsSinceRestPose;  // sub-steps since the pose was recorded
+    TRigidBody* next;            // world body list / pool free list
     TRigidBody* prev;
-    uint8_t inUse;              // taken from the pool
+    uint8_t inUse;  // taken from the pool
 
     // Position and orientation accessors.
     neV3& Position() { return state.transform.pos; }

@@ -14,23 +14,20 @@ namespace {
 
 // Readies one mark per tree triangle for a new gather; false when the
 // marks cannot be had (the gather then compares with the list instead).
-bool StartMarkedGather(TWorld& w)
-{
+bool StartMarkedGather(TWorld& w) {
     TGrowableArray<uint32_t>& marks = w.terrainGatherMarks;
     const int32_t triangles = w.terrainTree.triangles.count;
     if (marks.capacity < triangles) {
         // Once per world: the tree's triangles never change after it is built.
         marks.Free();
-        if (!marks.Reserve(triangles, w.allocator, 0))
-            return false;
+        if (!marks.Reserve(triangles, w.allocator, 0)) return false;
         marks.count = 0;
     }
     if (marks.count < triangles || w.terrainGatherCount == UINT32_MAX) {
         // A fresh array, or the gather numbers have gone round: no mark may
         // equal a coming gather's number.
         marks.count = triangles;
-        for (int32_t i = 0; i < triangles; ++i)
-            marks[i] = 0;
+        for (int32_t i = 0; i < triangles; ++i) marks[i] = 0;
         w.terrainGatherCount = 0;
     }
     ++w.terrainGatherCount;
@@ -40,14 +37,11 @@ bool StartMarkedGather(TWorld& w)
 // Gathers the tree's triangles under the body's box into the world's
 // candidate list, each once in order of first appearance. False when the
 // box overlaps no leaf.
-bool GatherFromTree(TWorld& w, const TBodyBase& body)
-{
+bool GatherFromTree(TWorld& w, const TBodyBase& body) {
     TTerrainTree& tree = w.terrainTree;
-    if (!tree.IsBuilt())
-        return false;
+    if (!tree.IsBuilt()) return false;
     tree.root.CollectLeaves(w.terrainLeafList, body.aabbMin, body.aabbMax);
-    if (w.terrainLeafList.count == 0)
-        return false;
+    if (w.terrainLeafList.count == 0) return false;
     TGrowableArray<int32_t>& candidates = w.terrainCandidates;
     if (StartMarkedGather(w)) {
         // A triangle in several leaves is taken at its first leaf: its mark
@@ -58,8 +52,7 @@ bool GatherFromTree(TWorld& w, const TBodyBase& body)
             const TGrowableArray<int32_t>& tris = w.terrainLeafList[l]->triangles;
             for (int32_t k = 0; k < tris.count; ++k) {
                 const int32_t index = tris[k];
-                if (marks[index] == gather)
-                    continue;
+                if (marks[index] == gather) continue;
                 marks[index] = gather;
                 candidates.Append(index);
             }
@@ -71,10 +64,8 @@ bool GatherFromTree(TWorld& w, const TBodyBase& body)
         for (int32_t k = 0; k < tris.count; ++k) {
             const int32_t index = tris[k];
             bool seen = false;
-            for (int32_t c = 0; c < candidates.count && !seen; ++c)
-                seen = candidates[c] == index;
-            if (!seen)
-                candidates.Append(index);
+            for (int32_t c = 0; c < candidates.count && !seen; ++c) seen = candidates[c] == index;
+            if (!seen) candidates.Append(index);
         }
     }
     return true;
@@ -87,22 +78,18 @@ bool GatherFromTree(TWorld& w, const TBodyBase& body)
 // provide.) The tree's candidates need no such test: the tree checks its
 // triangles once, when it is built.
 void GatherFromHook(TWorld& w, const int32_t* indices, int32_t indexCount, const neTerrainTriangle* triangles,
-                    int32_t triangleCount)
-{
+                    int32_t triangleCount) {
     for (int32_t n = 0; n < indexCount; ++n) {
         const int32_t index = indices[n];
-        if (index < 0 || index >= triangleCount)
-            continue;
+        if (index < 0 || index >= triangleCount) continue;
         const int32_t* v = triangles[index].indices;
-        if (v[0] < 0 || v[1] < 0 || v[2] < 0)
-            continue;
+        if (v[0] < 0 || v[1] < 0 || v[2] < 0) continue;
         w.terrainCandidates.Append(index);
     }
 }
 
 // The terrain report is the pair report with the terrain list as body B.
-void FillReport(TWorld& w, TRigidBody& body, const TContactRecord& rec)
-{
+void FillReport(TWorld& w, TRigidBody& body, const TContactRecord& rec) {
     neContactReport& r = g_terrainCollisionInfo;
     FillContactReport(r, &body, nullptr, rec);
     r.bodyB = &w.terrainList;
@@ -110,11 +97,9 @@ void FillReport(TWorld& w, TRigidBody& body, const TContactRecord& rec)
     r.geometryB = nullptr;
 }
 
-void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
-{
+void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity) {
     // An idle body is left alone unless the pair stage pushed it last time.
-    if (body.restState == 1 && body.pushedLastStep == 0)
-        return;
+    if (body.restState == 1 && body.pushedLastStep == 0) return;
     w.terrainLeafList.Clear();
     w.terrainCandidates.Clear();
     TPerformanceTimer* timer = w.stepTimes ? w.timer : nullptr;
@@ -122,23 +107,18 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
     const bool hooked = w.terrainQueryHook != nullptr;
 
     if (!hooked) {
-        if (!GatherFromTree(w, body))
-            return;  // no leaf: no contact and no sensor test
-        if (timer)
-            timer->LapTerrainQuery();
+        if (!GatherFromTree(w, body)) return;  // no leaf: no contact and no sensor test
+        if (timer) timer->LapTerrainQuery();
         list.SetTriangleList(&w.terrainCandidates, &w.terrainTree.triangles, w.terrainTree.vertices);
     } else {
         int32_t* indices = nullptr;
         neTerrainTriangle* triangles = nullptr;
         neV3* vertices = nullptr;
         int32_t indexCount = 0, triangleCount = 0;
-        w.terrainQueryHook(&body.aabbMin, &body.aabbMax, &indices, &triangles, &vertices, &indexCount,
-                           &triangleCount);
-        if (timer)
-            timer->LapTerrainQuery();
+        w.terrainQueryHook(&body.aabbMin, &body.aabbMax, &indices, &triangles, &vertices, &indexCount, &triangleCount);
+        if (timer) timer->LapTerrainQuery();
         const bool usable = indices && triangles && vertices && indexCount > 0 && triangleCount > 0;
-        if (usable)
-            GatherFromHook(w, indices, indexCount, triangles, triangleCount);
+        if (usable) GatherFromHook(w, indices, indexCount, triangles, triangleCount);
         w.hookTriangles.View(usable ? triangles : nullptr, usable ? triangleCount : 0);
         list.SetTriangleList(&w.terrainCandidates, &w.hookTriangles, vertices);
     }
@@ -147,15 +127,13 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
     const TCollisionSide terrain = PrimitiveSide(list, identity);
     TContactRecord rec = {};
     CollideBodies(rec, BodySide(body, bodyToWorld), terrain);
-    if (body.sensorList)
-        TestSensors(body.sensorList, bodyToWorld, terrain, nullptr);
+    if (body.sensorList) TestSensors(body.sensorList, bodyToWorld, terrain, nullptr);
     if (hooked) {
         // Keep nothing of the hook's memory.
         w.hookTriangles.View(nullptr, 0);
         list.SetTriangleList(&w.terrainCandidates, &w.hookTriangles, nullptr);
     }
-    if (!rec.touching)
-        return;
+    if (!rec.touching) return;
 
     rec.kind = kRecordCollision;
     rec.bodyA = &body;
@@ -173,8 +151,7 @@ void TestBody(TWorld& w, TRigidBody& body, const neTransform& identity)
     }
 }
 
-void RollPushedFlags(TBodyList<TRigidBody>& list)
-{
+void RollPushedFlags(TBodyList<TRigidBody>& list) {
     for (TRigidBody* b = list.head; b; b = b->next) {
         b->pushedLastStep = b->pushed != 0 ? 1 : 0;
         b->pushed = 0;
@@ -183,8 +160,7 @@ void RollPushedFlags(TBodyList<TRigidBody>& list)
 
 }  // namespace
 
-void CheckTerrainCollisions(TWorld* world)
-{
+void CheckTerrainCollisions(TWorld* world) {
     TWorld& w = *world;
     neTransform identity;
     identity.SetIdentity();

@@ -13,9 +13,9 @@ char g_engineMessage[EngineMessageSize];
 namespace {
 
 bool LimitsValid(const neWorldLimits& l) {
-    const int32_t counts[] = {l.rigidBodiesCount,  l.animatedBodiesCount, l.rigidParticleCount,
-                              l.controllersCount,  l.overlapPairsCount,   l.geometriesCount,
-                              l.constraintsCount,  l.constraintSetsCount, l.sensorsCount,
+    const int32_t counts[] = {l.rigidBodiesCount,        l.animatedBodiesCount, l.rigidParticleCount,
+                              l.controllersCount,        l.overlapPairsCount,   l.geometriesCount,
+                              l.constraintsCount,        l.constraintSetsCount, l.sensorsCount,
                               l.terrainNodesInitialCount};
     for (int32_t c : counts)
         if (c < 0) return false;
@@ -249,8 +249,10 @@ void TWorld::FreeBody(TBodyBase* body) {
             return;
         }
         b->Release();
-        if (isParticle) (b->active ? activeParticles : inactiveParticles).Remove(b);
-        else (b->active ? activeRigidBodies : inactiveRigidBodies).Remove(b);
+        if (isParticle)
+            (b->active ? activeParticles : inactiveParticles).Remove(b);
+        else
+            (b->active ? activeRigidBodies : inactiveRigidBodies).Remove(b);
         pool.Give(b);
     } else {
         auto* b = static_cast<TAnimatedBody*>(body);
@@ -293,9 +295,11 @@ void TWorld::FreeAllBodies() {
 
 void TWorld::GetMemoryAllocated(int32_t& bytes) const {
     size_t sum = rigidBodies.Bytes() + animatedBodies.Bytes() + particles.Bytes() + terrainLeafList.Bytes() +
-                 terrainCandidates.Bytes() + terrainGatherMarks.Bytes() + constraintSets.Bytes() + joints.Bytes() + controllers.Bytes() +
-                 stackingBuffer.Bytes() + islandPool.Bytes() + sensors.Bytes() + geometries.Bytes() +
-                 gatheredSets.Bytes() + islandQueue.Bytes() + restlessIslands.Bytes() + rebuildList.Bytes() + jointRows.Bytes() + contactRows.Bytes() + broadPhase.Bytes() + terrainTree.Bytes();
+                 terrainCandidates.Bytes() + terrainGatherMarks.Bytes() + constraintSets.Bytes() + joints.Bytes() +
+                 controllers.Bytes() + stackingBuffer.Bytes() + islandPool.Bytes() + sensors.Bytes() +
+                 geometries.Bytes() + gatheredSets.Bytes() + islandQueue.Bytes() + restlessIslands.Bytes() +
+                 rebuildList.Bytes() + jointRows.Bytes() + contactRows.Bytes() + broadPhase.Bytes() +
+                 terrainTree.Bytes();
     bytes = sum > size_t(INT32_MAX) ? INT32_MAX : int32_t(sum);
 }
 

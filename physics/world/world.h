@@ -30,68 +30,68 @@ constexpr int EngineMessageSize = 256;
 extern char g_engineMessage[EngineMessageSize];
 
 struct TWorld : public neWorld {
-    neWorldLimits limits;              // the caller's limits
-    neStepTimes* stepTimes;            // the caller's timing record during Step, else null
-    TPerformanceTimer* timer;          // the step timer
-    neV3 gravity;                      // gravity acceleration
-    neV3 gravityDirection;             // gravity normalised; zero without gravity
-    int32_t stepCount;                 // Step calls so far; slot (stepCount mod 10) of the histories
-    float subStepTime;                 // seconds of one sub-step of the current Step
-    float restThreshold;               // energy threshold of the rest tests (1.0)
+    neWorldLimits limits;                  // the caller's limits
+    neStepTimes* stepTimes;                // the caller's timing record during Step, else null
+    TPerformanceTimer* timer;              // the step timer
+    neV3 gravity;                          // gravity acceleration
+    neV3 gravityDirection;                 // gravity normalised; zero without gravity
+    int32_t stepCount;                     // Step calls so far; slot (stepCount mod 10) of the histories
+    float subStepTime;                     // seconds of one sub-step of the current Step
+    float restThreshold;                   // energy threshold of the rest tests (1.0)
     TPool<TConstraintSet> constraintSets;  // used list = the active sets
     TPool<TConstraint> joints;
-    TPool<TController> controllers;    // body and joint controllers
+    TPool<TController> controllers;  // body and joint controllers
     TPool<TStackElement> stackingBuffer;
-    TPool<TStackIsland> islandPool;    // used list = the islands in use
-    TStackIsland groundIsland;         // bodies resting on static geometry
+    TPool<TStackIsland> islandPool;  // used list = the islands in use
+    TStackIsland groundIsland;       // bodies resting on static geometry
     TPool<TSensor> sensors;
     TPool<TConvex> geometries;
-    TGrowableArray<TConstraintSet*> gatheredSets;  // 1000, growth 100
-    TGrowableArray<TStackIsland*> islandQueue;     // 1000, growth 100
-    TGrowableArray<TStackIsland*> restlessIslands; // upkeep: islands with a body awake or pushed
-    TGrowableArray<TStackElement*> rebuildList;    // island rebuild scratch
-    int32_t logLevel;                  // messages of a level <= logLevel reach the callback
-    int32_t solverPass;                // the solver's pass
-    TGrowableArray<TContactRecord> jointRows;      // joint rows of the solver
-    TGrowableArray<TContactRecord> contactRows;    // contact rows of the solver
-    TConstraintSet defaultConstraintSet;           // the set of stacked bodies without one
+    TGrowableArray<TConstraintSet*> gatheredSets;   // 1000, growth 100
+    TGrowableArray<TStackIsland*> islandQueue;      // 1000, growth 100
+    TGrowableArray<TStackIsland*> restlessIslands;  // upkeep: islands with a body awake or pushed
+    TGrowableArray<TStackElement*> rebuildList;     // island rebuild scratch
+    int32_t logLevel;                               // messages of a level <= logLevel reach the callback
+    int32_t solverPass;                             // the solver's pass
+    TGrowableArray<TContactRecord> jointRows;       // joint rows of the solver
+    TGrowableArray<TContactRecord> contactRows;     // contact rows of the solver
+    TConstraintSet defaultConstraintSet;            // the set of stacked bodies without one
     neMaterial materials[MaxMaterials];
-    neAllocator* allocator;            // the caller's allocator or defaultAllocator
+    neAllocator* allocator;  // the caller's allocator or defaultAllocator
     TDefaultAllocator defaultAllocator;
-    int32_t rigidBodyCapacity;         // limits.rigidBodiesCount
-    int32_t animatedBodyCapacity;      // limits.animatedBodiesCount
-    int32_t particleCapacity;          // limits.rigidParticleCount
+    int32_t rigidBodyCapacity;     // limits.rigidBodiesCount
+    int32_t animatedBodyCapacity;  // limits.animatedBodiesCount
+    int32_t particleCapacity;      // limits.rigidParticleCount
     TPool<TRigidBody> rigidBodies;
     TPool<TAnimatedBody> animatedBodies;
-    TPool<TRigidBody> particles;       // TRigidBody records with the particle flag
+    TPool<TRigidBody> particles;  // TRigidBody records with the particle flag
     TBodyList<TRigidBody> activeRigidBodies, inactiveRigidBodies;
     TBodyList<TAnimatedBody> activeAnimatedBodies, inactiveAnimatedBodies;
     TBodyList<TRigidBody> activeParticles, inactiveParticles;
-    TBroadPhase broadPhase;            // sorted box end points and overlapping pairs
-    TTerrainTree terrainTree;          // the terrain mesh and its quadtree
+    TBroadPhase broadPhase;    // sorted box end points and overlapping pairs
+    TTerrainTree terrainTree;  // the terrain mesh and its quadtree
     TResponseTable responseTable;
-    TGrowableArray<TTerrainNode*> terrainLeafList;  // terrain stage scratch, 100, growth 100
-    TGrowableArray<int32_t> terrainCandidates; // terrain stage scratch, 200, growth 200
-    TGrowableArray<uint32_t> terrainGatherMarks; // terrain stage scratch: per tree triangle, the last gather
-                                                 // that took it; sized to the tree's triangles at first use
-    uint32_t terrainGatherCount;       // gathers so far; a mark equal to it means "already taken"
-    TConvex terrainList;               // the terrain as one triangle-list primitive in the terrain stage
-    TGrowableArray<neTerrainTriangle> hookTriangles; // views of a query hook's triangles (never owned); the
-                                                     // hook's usable candidates go to terrainCandidates
-    TAnimatedBody staticBody;          // terrain and static geometry as a contact partner (ID -1)
+    TGrowableArray<TTerrainNode*> terrainLeafList;    // terrain stage scratch, 100, growth 100
+    TGrowableArray<int32_t> terrainCandidates;        // terrain stage scratch, 200, growth 200
+    TGrowableArray<uint32_t> terrainGatherMarks;      // terrain stage scratch: per tree triangle, the last gather
+                                                      // that took it; sized to the tree's triangles at first use
+    uint32_t terrainGatherCount;                      // gathers so far; a mark equal to it means "already taken"
+    TConvex terrainList;                              // the terrain as one triangle-list primitive in the terrain stage
+    TGrowableArray<neTerrainTriangle> hookTriangles;  // views of a query hook's triangles (never owned); the
+                                                      // hook's usable candidates go to terrainCandidates
+    TAnimatedBody staticBody;                         // terrain and static geometry as a contact partner (ID -1)
     neContactCallback contactCallback;
     neLogCallback logCallback;
     neBreakOffCallback breakageCallback;
     neTerrainQueryHook terrainQueryHook;
-    int32_t lowEnergyCount;            // bodies that stayed idle in this sub-step
-    int32_t jointRowDropReported;      // a joint row found no room and was reported
+    int32_t lowEnergyCount;        // bodies that stayed idle in this sub-step
+    int32_t jointRowDropReported;  // a joint row found no room and was reported
     // Cursors of the step's walks that call the caller's code: the record
     // the walk goes on with. Whatever gives a record back or unlinks it
     // while it is a cursor moves the cursor on first, so a callback may free
     // or detach any record and the walk never follows one that is gone.
-    TController* controllerWalkNext;   // the controllers of one body or one joint
-    TConstraint* jointWalkNext;        // the joints of one constraint set
-    TConstraintSet* setWalkNext;       // the active constraint sets
+    TController* controllerWalkNext;  // the controllers of one body or one joint
+    TConstraint* jointWalkNext;       // the joints of one constraint set
+    TConstraintSet* setWalkNext;      // the active constraint sets
 
     // A world on the heap built from the limits, the allocator (null: the
     // world's own) and the gravity (null: none); null when a limit is

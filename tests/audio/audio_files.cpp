@@ -49,15 +49,15 @@ bool WriteWav(const std::string& path, const WavSpec& spec) {
     body += fmt;
     if (spec.fileLoops) {
         std::string smpl;
-        for (int i = 0; i < 7; ++i) Put32(smpl, 0);  // manufacturer .. SMPTE offset
-        Put32(smpl, 1);                              // one loop
-        Put32(smpl, 0);                              // no sampler data
-        Put32(smpl, 0);                              // loop id
-        Put32(smpl, 0);                              // forward loop
-        Put32(smpl, 0);                              // start
+        for (int i = 0; i < 7; ++i) Put32(smpl, 0);           // manufacturer .. SMPTE offset
+        Put32(smpl, 1);                                       // one loop
+        Put32(smpl, 0);                                       // no sampler data
+        Put32(smpl, 0);                                       // loop id
+        Put32(smpl, 0);                                       // forward loop
+        Put32(smpl, 0);                                       // start
         Put32(smpl, static_cast<uint32_t>(spec.frames - 1));  // end
-        Put32(smpl, 0);                              // fraction
-        Put32(smpl, 0);                              // play for ever
+        Put32(smpl, 0);                                       // fraction
+        Put32(smpl, 0);                                       // play for ever
         body += "smpl";
         Put32(body, static_cast<uint32_t>(smpl.size()));
         body += smpl;

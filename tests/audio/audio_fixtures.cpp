@@ -33,4 +33,3 @@ void AudioTest::TearDown() {
 }
 
 std::string AudioTest::Path(const std::string& name) const { return dir + "/" + name; }
-

@@ -66,6 +66,7 @@ TEST_F(BadSoundFiles, WavChunksMustFitTheFileAsTheLoaderWalksThem) {
         Bytes file;
         bool accepted;
     } cases[] = {
+        // clang-format off
         {"fmt and data", Wav({Chunk("fmt ", 16, kFmtBody), data8}), true},
         {"an odd chunk and its pad byte", Wav({Chunk("junk", 3, {1, 2, 3, 0}), Chunk("fmt ", 16, kFmtBody), data8}),
          true},
@@ -83,6 +84,7 @@ TEST_F(BadSoundFiles, WavChunksMustFitTheFileAsTheLoaderWalksThem) {
         {"not WAVE", [&] { Bytes b = Wav({Chunk("fmt ", 16, kFmtBody), data8}); b[8] = 'X'; return b; }(), false},
         {"not RIFF", [&] { Bytes b = Wav({Chunk("fmt ", 16, kFmtBody), data8}); b[0] = 'X'; return b; }(), false},
         {"eleven bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}, false},
+        // clang-format on
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -115,16 +117,20 @@ TEST_F(BadSoundFiles, OggFilesThatCrashOrExhaustTheDecoderAreRefusedWholeAndStre
     } cases[] = {
         // A byte of the setup header changed: codebook 35 no longer makes a
         // complete code, and the decoder would divide by zero.
-        {"ogg-setup-divides-by-zero.ogg", "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
-                                          "a complete code"},
+        {"ogg-setup-divides-by-zero.ogg",
+         "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
+         "a complete code"},
         // The same setup header after a gap in the page numbers (found by
         // fuzzing): the decoder still takes it.
-        {"ogg-setup-after-page-gap.ogg", "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
-                                         "a complete code"},
-        {"ogg-second-stream-start.ogg", "its Vorbis setup header's codebook 1 has codeword lengths that do not make a "
-                                        "complete code"},
-        {"ogg-sample-count-overflows.ogg", "its Vorbis setup header's codebook 1 has codeword lengths that do not "
-                                           "make a complete code"},
+        {"ogg-setup-after-page-gap.ogg",
+         "its Vorbis setup header's codebook 35 has codeword lengths that do not make "
+         "a complete code"},
+        {"ogg-second-stream-start.ogg",
+         "its Vorbis setup header's codebook 1 has codeword lengths that do not make a "
+         "complete code"},
+        {"ogg-sample-count-overflows.ogg",
+         "its Vorbis setup header's codebook 1 has codeword lengths that do not "
+         "make a complete code"},
         // Header pages only, declaring 536,870,911 samples, and a count whose
         // byte size overflows to just under the old size check.
         {"ogg-sample-count-2gib.ogg", ""},
@@ -179,8 +185,8 @@ void SetGranule(Bytes& file, size_t offset, int64_t granule) {
 // Offset of the file's last page.
 size_t LastPage(const Bytes& file) {
     size_t last = 0;
-    for (size_t at = 0; at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4,
-                                                             "OggS");) {
+    for (size_t at = 0;
+         at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS");) {
         last = at;
         size_t body = 0;
         for (int s = 0; s < file[at + 26]; ++s) body += file[at + 27 + s];
@@ -237,17 +243,17 @@ Bytes SetupHeader(const std::vector<int>& lengths, int dimension) {
         oggpack_write(&b, length > 0, 1);
         if (length > 0) oggpack_write(&b, unsigned(length - 1), 5);
     }
-    oggpack_write(&b, 0, 4);   // no lookup
-    oggpack_write(&b, 0, 6);   // one time-domain transform
-    oggpack_write(&b, 0, 16);  // of type 0
-    oggpack_write(&b, 0, 6);   // one floor
-    oggpack_write(&b, 1, 16);  // of type 1
-    oggpack_write(&b, 0, 5);   // no partitions
-    oggpack_write(&b, 0, 2);   // multiplier 1
-    oggpack_write(&b, 7, 4);   // range bits
-    oggpack_write(&b, 0, 6);   // one residue
-    oggpack_write(&b, 2, 16);  // of type 2
-    oggpack_write(&b, 0, 24);  // begin
+    oggpack_write(&b, 0, 4);    // no lookup
+    oggpack_write(&b, 0, 6);    // one time-domain transform
+    oggpack_write(&b, 0, 16);   // of type 0
+    oggpack_write(&b, 0, 6);    // one floor
+    oggpack_write(&b, 1, 16);   // of type 1
+    oggpack_write(&b, 0, 5);    // no partitions
+    oggpack_write(&b, 0, 2);    // multiplier 1
+    oggpack_write(&b, 7, 4);    // range bits
+    oggpack_write(&b, 0, 6);    // one residue
+    oggpack_write(&b, 2, 16);   // of type 2
+    oggpack_write(&b, 0, 24);   // begin
     oggpack_write(&b, 64, 24);  // end
     oggpack_write(&b, 15, 24);  // partition size 16
     oggpack_write(&b, 0, 6);    // one classification
@@ -260,8 +266,9 @@ Bytes SetupHeader(const std::vector<int>& lengths, int dimension) {
 }
 
 TEST(VorbisSetupCheck, CodebooksMustMakeACompleteCodeAndResidueBooksHaveADimension) {
-    const std::string incomplete = "its Vorbis setup header's codebook 0 has codeword lengths that do not make a "
-                                   "complete code";
+    const std::string incomplete =
+        "its Vorbis setup header's codebook 0 has codeword lengths that do not make a "
+        "complete code";
     const struct {
         const char* what;
         std::vector<int> lengths;  // 0: an unused entry
@@ -275,7 +282,9 @@ TEST(VorbisSetupCheck, CodebooksMustMakeACompleteCodeAndResidueBooksHaveADimensi
         {"one entry of two bits", {2}, 1, incomplete},
         {"1, 2: the tree is not filled", {1, 2}, 1, incomplete},
         {"1, 1, 2: the tree overflows", {1, 1, 2}, 1, incomplete},
-        {"a residue classified by a book of dimension 0", {1, 1}, 0,
+        {"a residue classified by a book of dimension 0",
+         {1, 1},
+         0,
          "its Vorbis setup header's residue 0 uses codebook 0, whose dimension is 0"},
     };
     for (const auto& c : cases) {
@@ -299,14 +308,14 @@ TEST(VorbisSetupCheck, CodebooksMustMakeACompleteCodeAndResidueBooksHaveADimensi
 struct SetupSpec {
     const char* what;
     int dimension = 1;
-    std::vector<int> lengths;        // codeword lengths, 0 for an unused entry
-    bool ordered = false;            // lengths written as runs of increasing length
-    int lookup = 0;                  // value lookup type 0, 1 or 2
+    std::vector<int> lengths;  // codeword lengths, 0 for an unused entry
+    bool ordered = false;      // lengths written as runs of increasing length
+    int lookup = 0;            // value lookup type 0, 1 or 2
     int floorType = 1;
-    int cutBytes = 0;                // bytes taken off the end
-    bool libraryStarts = true;       // libvorbis takes the header and starts decoding
+    int cutBytes = 0;           // bytes taken off the end
+    bool libraryStarts = true;  // libvorbis takes the header and starts decoding
     bool checkPasses = true;
-    int stageDimension = -1;         // >= 0: a residue of type 0 with a cascade book of this dimension
+    int stageDimension = -1;           // >= 0: a residue of type 0 with a cascade book of this dimension
     bool libraryNeverReturns = false;  // libvorbis would not return from starting: not asked
 };
 
@@ -364,47 +373,47 @@ Bytes FullSetupHeader(const SetupSpec& spec) {
     oggpack_write(&b, stage ? 1 : 0, 8);  // one or two codebooks
     WriteBook(&b, spec.dimension, spec.lengths, spec.ordered, spec.lookup);
     if (stage) WriteBook(&b, spec.stageDimension, {1, 1}, false, 2);
-    oggpack_write(&b, 0, 6);   // one time-domain transform
+    oggpack_write(&b, 0, 6);  // one time-domain transform
     oggpack_write(&b, 0, 16);
-    oggpack_write(&b, 0, 6);   // one floor
+    oggpack_write(&b, 0, 6);  // one floor
     oggpack_write(&b, unsigned(spec.floorType), 16);
     if (spec.floorType == 0) {
-        oggpack_write(&b, 8, 8);      // order
+        oggpack_write(&b, 8, 8);       // order
         oggpack_write(&b, 44100, 16);  // rate
-        oggpack_write(&b, 256, 16);   // bark map size
-        oggpack_write(&b, 6, 6);      // amplitude bits
-        oggpack_write(&b, 40, 8);     // amplitude offset
-        oggpack_write(&b, 0, 4);      // one book
+        oggpack_write(&b, 256, 16);    // bark map size
+        oggpack_write(&b, 6, 6);       // amplitude bits
+        oggpack_write(&b, 40, 8);      // amplitude offset
+        oggpack_write(&b, 0, 4);       // one book
         oggpack_write(&b, 0, 8);
     } else {
         oggpack_write(&b, 0, 5);  // no partitions
         oggpack_write(&b, 0, 2);
         oggpack_write(&b, 7, 4);
     }
-    oggpack_write(&b, 0, 6);    // one residue
+    oggpack_write(&b, 0, 6);  // one residue
     oggpack_write(&b, stage ? 0 : 2, 16);
     oggpack_write(&b, 0, 24);
     oggpack_write(&b, 64, 24);
     oggpack_write(&b, 15, 24);
-    oggpack_write(&b, 0, 6);    // one classification
-    oggpack_write(&b, 0, 8);    // by codebook 0
+    oggpack_write(&b, 0, 6);              // one classification
+    oggpack_write(&b, 0, 8);              // by codebook 0
     oggpack_write(&b, stage ? 1 : 0, 3);  // with codebook 1 in the first cascade stage
     oggpack_write(&b, 0, 1);
     if (stage) oggpack_write(&b, 1, 8);
-    oggpack_write(&b, 0, 6);    // one mapping
-    oggpack_write(&b, 0, 16);   // of type 0
-    oggpack_write(&b, 0, 1);    // one submap
-    oggpack_write(&b, 0, 1);    // no coupling
+    oggpack_write(&b, 0, 6);   // one mapping
+    oggpack_write(&b, 0, 16);  // of type 0
+    oggpack_write(&b, 0, 1);   // one submap
+    oggpack_write(&b, 0, 1);   // no coupling
     oggpack_write(&b, 0, 2);
-    oggpack_write(&b, 0, 8);    // the submap's unused time, floor 0, residue 0
+    oggpack_write(&b, 0, 8);  // the submap's unused time, floor 0, residue 0
     oggpack_write(&b, 0, 8);
     oggpack_write(&b, 0, 8);
-    oggpack_write(&b, 0, 6);    // one mode
-    oggpack_write(&b, 0, 1);    // short blocks
+    oggpack_write(&b, 0, 6);  // one mode
+    oggpack_write(&b, 0, 1);  // short blocks
     oggpack_write(&b, 0, 16);
     oggpack_write(&b, 0, 16);
-    oggpack_write(&b, 0, 8);    // mapping 0
-    oggpack_write(&b, 1, 1);    // framing
+    oggpack_write(&b, 0, 8);  // mapping 0
+    oggpack_write(&b, 1, 1);  // framing
     Bytes packet(oggpack_get_buffer(&b), oggpack_get_buffer(&b) + oggpack_bytes(&b) - spec.cutBytes);
     oggpack_writeclear(&b);
     return packet;

@@ -216,11 +216,10 @@ TEST(OggMemoryFileTest, SeeksStayInsideTheFileAndReadsGiveWholeItems) {
         int whence;
         size_t to;
     } seeks[] = {
-        {0, 40, SEEK_SET, 40},   {0, 1000, SEEK_SET, 100},  {50, -5, SEEK_SET, 0},
-        {40, 30, SEEK_CUR, 70},  {40, 1000, SEEK_CUR, 100}, {40, -30, SEEK_CUR, 10},
-        {40, -1000, SEEK_CUR, 0}, {40, kMax, SEEK_CUR, 100}, {40, kMin, SEEK_CUR, 0},
-        {0, 0, SEEK_END, 100},   {0, -10, SEEK_END, 90},    {0, 10, SEEK_END, 100},
-        {0, kMin, SEEK_END, 0},  {0, kMax, SEEK_SET, 100},
+        {0, 40, SEEK_SET, 40},     {0, 1000, SEEK_SET, 100}, {50, -5, SEEK_SET, 0},    {40, 30, SEEK_CUR, 70},
+        {40, 1000, SEEK_CUR, 100}, {40, -30, SEEK_CUR, 10},  {40, -1000, SEEK_CUR, 0}, {40, kMax, SEEK_CUR, 100},
+        {40, kMin, SEEK_CUR, 0},   {0, 0, SEEK_END, 100},    {0, -10, SEEK_END, 90},   {0, 10, SEEK_END, 100},
+        {0, kMin, SEEK_END, 0},    {0, kMax, SEEK_SET, 100},
     };
     for (const auto& s : seeks) {
         OggMemoryFile file{bytes, 100, s.from};

@@ -27,9 +27,14 @@ TEST(UpperExtensionTest, TakesTheCharactersAfterTheLastDotUpperCased) {
         const char* name;
         const char* ext;
     } cases[] = {
-        {"base/music/menu.ogg", "OGG"}, {"MENU.OGG", "OGG"},   {"a.b.Wav", "WAV"},
-        {"song.mp3", "MP3"},            {"trailing.", ""},     {"", ""},
-        {"noext", "NOEXT"},             {"dir.v2/file.ogg", "OGG"},
+        {"base/music/menu.ogg", "OGG"},
+        {"MENU.OGG", "OGG"},
+        {"a.b.Wav", "WAV"},
+        {"song.mp3", "MP3"},
+        {"trailing.", ""},
+        {"", ""},
+        {"noext", "NOEXT"},
+        {"dir.v2/file.ogg", "OGG"},
     };
     for (const auto& c : cases) EXPECT_EQ(UpperExtension(c.name), c.ext) << c.name;
 }
@@ -320,8 +325,8 @@ TEST_F(MusicTest, MonoAndStereoFilesUploadSixteenBitSamplesAtTheirOwnRate) {
         ASSERT_TRUE(WriteOgg(path, c.rate, c.channels, 0.3));
         Sound music;
         ASSERT_TRUE(music.Open(path, false, c.streamed));
-        const ALuint buffer = c.streamed ? music.streamBuffers[0]
-                                         : static_cast<ALuint>(SourceInt(music.sourceId, AL_BUFFER));
+        const ALuint buffer =
+            c.streamed ? music.streamBuffers[0] : static_cast<ALuint>(SourceInt(music.sourceId, AL_BUFFER));
         EXPECT_EQ(g_soundBufferCache.at(buffer).alFormat, c.format);
         EXPECT_EQ(BufferInt(buffer, AL_CHANNELS), c.channels);
         EXPECT_EQ(BufferInt(buffer, AL_BITS), 16);
@@ -338,8 +343,8 @@ TEST_F(MusicTest, EveryOperationIsSafeOnAnObjectWhoseFileDidNotOpen) {
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.ogg")));
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.wav")));
     ASSERT_TRUE(WriteOgg(Path("surround.ogg"), 22050, 6, 0.2));  // only mono and stereo are played
-    for (const std::string& name : {Path("missing.ogg"), Path("broken.ogg"), Path("broken.wav"),
-                                    Path("folder.ogg"), Path("folder.wav"), Path("surround.ogg")}) {
+    for (const std::string& name : {Path("missing.ogg"), Path("broken.ogg"), Path("broken.wav"), Path("folder.ogg"),
+                                    Path("folder.wav"), Path("surround.ogg")}) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         Sound music;
@@ -451,8 +456,7 @@ TEST_F(MusicTest, DecoderFileCallbacksBehaveLikeStdio) {
         int result;
         long position;  // after the call, when it succeeded
     } seeks[] = {
-        {2, SEEK_SET, 0, 2}, {3, SEEK_CUR, 0, 5}, {-1, SEEK_END, 0, 9},
-        {0, 7, -1, -1},  // no such origin
+        {2, SEEK_SET, 0, 2},     {3, SEEK_CUR, 0, 5}, {-1, SEEK_END, 0, 9}, {0, 7, -1, -1},  // no such origin
         {-20, SEEK_SET, -1, -1},
     };
     for (const auto& c : seeks) {
@@ -496,10 +500,10 @@ TEST(ReadPcmTest, StopsAtTheEndAtTheCountOrAfterSixteenFailuresInARow) {
         bool full;
         size_t calls;
     } cases[] = {
-        {{100, 100, 0}, 1000, 200, false, 3},                      // end of the data
-        {{600, 600}, 1000, 1000, true, 2},                         // filled to the count
-        {{-3, 100, -3, -3, 0}, 1000, 100, false, 5},               // gaps are skipped
-        {{}, 1000, 0, false, 16},                                  // a decoder that only fails
+        {{100, 100, 0}, 1000, 200, false, 3},         // end of the data
+        {{600, 600}, 1000, 1000, true, 2},            // filled to the count
+        {{-3, 100, -3, -3, 0}, 1000, 100, false, 5},  // gaps are skipped
+        {{}, 1000, 0, false, 16},                     // a decoder that only fails
         {{100, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 900}, 1000, 1000, true, 17},
     };
     for (const auto& c : cases) {

@@ -58,9 +58,7 @@ protected:
     static void ExpectFrame(int f, int tolerance) {
         const std::vector<unsigned char> px = TexturePixels();
         ASSERT_EQ(px.size(), 256u * 256u * 3u);
-        const struct {
-            int quadrant, column, row;
-        } probes[] = {{0, 64, 192}, {1, 192, 192}, {2, 64, 64}, {3, 192, 64}};
+        const struct { int quadrant, column, row; } probes[] = {{0, 64, 192}, {1, 192, 192}, {2, 64, 64}, {3, 192, 64}};
         for (const auto& p : probes) {
             const unsigned char* got = &px[(static_cast<size_t>(p.row) * 256 + p.column) * 3];
             const Rgb want = QuadrantColour(f, p.quadrant);
@@ -136,7 +134,8 @@ TEST_F(VideoPlayerTest, DrawShowsTheCurrentFrameOnTheQuad) {
     // The quad's corners at z = -20 are (+-10.24, +-6.4); the view there
     // spans +-11.05 by +-8.28. Sample the middle of each quadrant.
     const auto screen = [](double x, double y) {
-        return testsupport::ReadPixel(static_cast<int>(400 + x / 11.046 * 400), static_cast<int>(300 + y / 8.284 * 300));
+        return testsupport::ReadPixel(static_cast<int>(400 + x / 11.046 * 400),
+                                      static_cast<int>(300 + y / 8.284 * 300));
     };
     const struct {
         int quadrant;

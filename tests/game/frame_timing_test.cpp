@@ -60,14 +60,14 @@ TEST_F(FrameTiming, StepTakesSmallChangesWholeAndLargeOnesATenthAtATime) {
         double frameMs;
         float expected;
     } cases[] = {
-        {2.0f, 20.5, 2.05f},   // target 2.05: taken whole
-        {2.0f, 20.99, 2.099f}, // just under a tenth above
-        {2.0f, 19.01, 1.901f}, // just under a tenth below
-        {2.0f, 21.5, 2.1f},    // target 2.15: one tenth up
-        {2.0f, 18.5, 1.9f},    // target 1.85: one tenth down
-        {1.0f, 1000.0, 1.1f},  // one very slow frame: still one tenth
-        {5.0f, 0.5, 0.05f},    // target 0.05, below 0.1: taken at once
-        {5.0f, 0.0, 0.0f},     // no time at all: the step is exactly 0
+        {2.0f, 20.5, 2.05f},    // target 2.05: taken whole
+        {2.0f, 20.99, 2.099f},  // just under a tenth above
+        {2.0f, 19.01, 1.901f},  // just under a tenth below
+        {2.0f, 21.5, 2.1f},     // target 2.15: one tenth up
+        {2.0f, 18.5, 1.9f},     // target 1.85: one tenth down
+        {1.0f, 1000.0, 1.1f},   // one very slow frame: still one tenth
+        {5.0f, 0.5, 0.05f},     // target 0.05, below 0.1: taken at once
+        {5.0f, 0.0, 0.0f},      // no time at all: the step is exactly 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frameMs);

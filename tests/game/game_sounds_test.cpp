@@ -29,13 +29,13 @@ struct Effect {
 };
 
 std::vector<Effect> Effects() {
-    return {{&g_sndEngine[0], "en1.wav", true},    {&g_sndEngine[1], "en2.wav", true},
-            {&g_sndEngine[2], "en3.wav", true},    {&g_sndEngine[3], "en4.wav", true},
-            {&g_sndRain, "rain.wav", true},        {&g_sndCrash[0], "cr0.wav", false},
-            {&g_sndCrash[1], "cr1.wav", false},    {&g_sndCrash[2], "cr2.wav", false},
-            {&g_sndCrash[3], "cr3.wav", false},    {&g_sndSkid, "st1.wav", true},
-            {&g_sndWaypoint, "point.wav", false},  {&g_sndEnginePass, "en_pass.wav", true},
-            {&g_sndGear, "gear.wav", false},       {&g_sndMenuClick, "menu1.wav", false},
+    return {{&g_sndEngine[0], "en1.wav", true},   {&g_sndEngine[1], "en2.wav", true},
+            {&g_sndEngine[2], "en3.wav", true},   {&g_sndEngine[3], "en4.wav", true},
+            {&g_sndRain, "rain.wav", true},       {&g_sndCrash[0], "cr0.wav", false},
+            {&g_sndCrash[1], "cr1.wav", false},   {&g_sndCrash[2], "cr2.wav", false},
+            {&g_sndCrash[3], "cr3.wav", false},   {&g_sndSkid, "st1.wav", true},
+            {&g_sndWaypoint, "point.wav", false}, {&g_sndEnginePass, "en_pass.wav", true},
+            {&g_sndGear, "gear.wav", false},      {&g_sndMenuClick, "menu1.wav", false},
             {&g_sndMenuHover, "menu2.wav", false}};
 }
 

@@ -104,8 +104,8 @@ TEST_F(SettingsFiles, MissingShortAndOutOfRangeMenuFieldsTakeTheirDefaults) {
         std::remove(menu_.c_str());
         if (!c.missing) WriteBytes(menu_, c.bytes);
         EXPECT_FALSE(ReadMenuSettings(menu_.c_str())) << c.what;
-        std::vector<int32_t> got = {g_resolutionIndex, g_colorBits, g_depthBits, g_soundOn ? 1 : 0,
-                                    g_musicOn ? 1 : 0, g_mouseSteerSign};
+        std::vector<int32_t> got = {g_resolutionIndex, g_colorBits,       g_depthBits,
+                                    g_soundOn ? 1 : 0, g_musicOn ? 1 : 0, g_mouseSteerSign};
         EXPECT_EQ(got, c.expected) << c.what;
         int w = 0, h = 0;
         WindowSizeForResolution(c.expected[0], &w, &h);

@@ -17,10 +17,9 @@ using testsupport::ScratchFolder;
 namespace {
 
 void ExpectRow(const CarTypeParams& row, std::array<float, 14> wanted) {
-    const float got[14] = {row.ratings[0],   row.ratings[1],   row.ratings[2],   row.ratings[3],
-                           row.ratings[4],   row.frontAxle,    row.rearAxle,     row.factor,
-                           row.headLight[0], row.headLight[1], row.headLight[2], row.rearLight[0],
-                           row.rearLight[1], row.rearLight[2]};
+    const float got[14] = {row.ratings[0],   row.ratings[1],   row.ratings[2],   row.ratings[3],   row.ratings[4],
+                           row.frontAxle,    row.rearAxle,     row.factor,       row.headLight[0], row.headLight[1],
+                           row.headLight[2], row.rearLight[0], row.rearLight[1], row.rearLight[2]};
     for (int k = 0; k < 14; ++k) EXPECT_FLOAT_EQ(got[k], wanted[k]) << "field " << k;
 }
 
@@ -60,10 +59,10 @@ TEST(CarTypes, EachTypeLoadsItsOwnThreeModelsAndOnlyTheBlendGetsATriangleList) {
 TEST(CarTypes, TableHoldsTheAxlesAndLightsOfEachType) {
     ScratchFolder folder;  // no files: every model stays empty
     LoadCarModels();
-    ExpectRow(g_carTypes[0], {0.75f, 0.7f, 0.65f, 0.6f, 0.65f, 4.04f, 3.73f, 1.5f, 2.79f, -0.12f, 0.58f, -2.67f,
-                              0.12f, 0.83f});
-    ExpectRow(g_carTypes[9], {1.0f, 1.0f, 0.9f, 0.7f, 0.7f, 4.02f, 3.82f, 1.5f, 2.76f, 0.145f, 0.585f, -2.795f,
-                              0.37f, 0.81f});
+    ExpectRow(g_carTypes[0],
+              {0.75f, 0.7f, 0.65f, 0.6f, 0.65f, 4.04f, 3.73f, 1.5f, 2.79f, -0.12f, 0.58f, -2.67f, 0.12f, 0.83f});
+    ExpectRow(g_carTypes[9],
+              {1.0f, 1.0f, 0.9f, 0.7f, 0.7f, 4.02f, 3.82f, 1.5f, 2.76f, 0.145f, 0.585f, -2.795f, 0.37f, 0.81f});
     // Types 13 to 15 have only their three ratings.
     ExpectRow(g_carTypes[12], {0.93f, 0.96f, 0.94f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     ExpectRow(g_carTypes[13], {0.97f, 0.96f, 0.93f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});

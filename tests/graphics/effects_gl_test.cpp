@@ -31,10 +31,10 @@
 using namespace fixtures;
 using testsupport::GlWindow;
 using testsupport::LoadModel;
-using testsupport::ReflectionFace;
-using testsupport::RedTexels;
 using testsupport::Pixel;
 using testsupport::ReadPixel;
+using testsupport::RedTexels;
+using testsupport::ReflectionFace;
 
 namespace {
 
@@ -100,7 +100,9 @@ MsModel SplitSphere(int rings, int segments) {
 }
 
 using Position = std::array<float, 3>;
-Position At(const ShadowObject& o, unsigned point) { return {o.points[point][0], o.points[point][1], o.points[point][2]}; }
+Position At(const ShadowObject& o, unsigned point) {
+    return {o.points[point][0], o.points[point][1], o.points[point][2]};
+}
 
 class EffectsTest : public ::testing::Test {
 protected:
@@ -172,7 +174,10 @@ TEST_F(EffectsTest, ShadowMeshLargerThanTheTablesIsRefusedAndLeftEmpty) {
         bool fits;
     };
     const Case cases[] = {
-        {5000, 1, true}, {5001, 1, false}, {3, 10000, true}, {3, 10001, false},
+        {5000, 1, true},
+        {5001, 1, false},
+        {3, 10000, true},
+        {3, 10001, false},
     };
     ShadowObject& o = Scratch();
     for (const Case& c : cases) {
@@ -524,8 +529,8 @@ TEST_F(LensFlareTest, FlareShowsForAFreeSunAndHidesBehindACoveringQuad) {
 TEST_F(LensFlareTest, NoDepthIsReadOutsideTheWindowWhereverTheSunStands) {
     struct Case {
         const char* what;
-        float shift;          // the view moved sideways, in view widths / 2
-        bool behind;          // looking away from the sun
+        float shift;  // the view moved sideways, in view widths / 2
+        bool behind;  // looking away from the sun
         int viewport[4];
         float visibility;
     };
@@ -573,10 +578,10 @@ TEST_F(EffectsTest, QuaternionGivesAxisAndAngle) {
     };
     const float h = std::sqrt(0.5f);
     const Case cases[] = {
-        {{0, 0, 0, 1}, {1, 0, 0}, 0},                 // identity: only the face turn applies
-        {{0, h, 0, h}, {0, 1, 0}, float(M_PI / 2)},   // a quarter turn about y
+        {{0, 0, 0, 1}, {1, 0, 0}, 0},                // identity: only the face turn applies
+        {{0, h, 0, h}, {0, 1, 0}, float(M_PI / 2)},  // a quarter turn about y
         {{0, 0, 0.5f, 0.8660254f}, {0, 0, 1}, float(M_PI / 3)},
-        {{1e-4f, 0, 0, 1}, {1, 0, 0}, 0},             // vector part counted as zero
+        {{1e-4f, 0, 0, 1}, {1, 0, 0}, 0},  // vector part counted as zero
     };
     for (const Case& c : cases) {
         neV3 axis;
@@ -607,8 +612,8 @@ protected:
 
 TEST_F(ReflectionTest, BoxAheadOfTheTurnedPointShowsInThePlusXFaceOnly) {
     struct Case {
-        float yaw;              // the orientation undone, about y
-        float box[3];           // where the box stands relative to the point
+        float yaw;     // the orientation undone, about y
+        float box[3];  // where the box stands relative to the point
     };
     // Turned a quarter about y, the point's forward x looks along world -z.
     const Case cases[] = {{0, {5, 0, 0}}, {float(M_PI / 2), {0, 0, -5}}, {float(M_PI), {-5, 0, 0}}};

@@ -125,9 +125,9 @@ inline Bytes TgaHeader(unsigned char type, int width, int height, int bits) {
 
 // File pixel i (BGR or BGRA as stored) of the TGA fixtures.
 inline void PutTgaPixel(Bytes& b, int i, int bits) {
-    b.push_back(uint8_t(i * 3));       // blue
-    b.push_back(uint8_t(100 + i));     // green
-    b.push_back(uint8_t(250 - i));     // red
+    b.push_back(uint8_t(i * 3));                  // blue
+    b.push_back(uint8_t(100 + i));                // green
+    b.push_back(uint8_t(250 - i));                // red
     if (bits == 32) b.push_back(uint8_t(i * 7));  // alpha
 }
 
@@ -157,7 +157,7 @@ struct MsGroup {
 };
 struct MsMaterial {
     float transparency = 1.0f;
-    std::string texture;         // at most 128 bytes; exactly 128 leaves no terminator
+    std::string texture;  // at most 128 bytes; exactly 128 leaves no terminator
     float diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
 };
 struct MsModel {

@@ -59,8 +59,8 @@ protected:
         ScratchFolder::MakeDirs("base/textures");
         WriteFile("base/textures/tex98.bmp", Bmp24(4, 4));
         WriteFile("base/textures/tex41.bmp", Bmp24(4, 4));
-        WriteFile("base/textures/tex00.bmp", BmpSolid(16, 16, {64, 64, 64}));   // glyphs
-        WriteFile("base/textures/tex40.bmp", BmpSolid(16, 16, {128, 128, 128})); // mask
+        WriteFile("base/textures/tex00.bmp", BmpSolid(16, 16, {64, 64, 64}));     // glyphs
+        WriteFile("base/textures/tex40.bmp", BmpSolid(16, 16, {128, 128, 128}));  // mask
         ASSERT_TRUE(LoadFontTextures());
         BuildFont();
         BuildFont2();

@@ -57,8 +57,8 @@ inline void MakeGreyReflectionCubeMap() {
     std::vector<unsigned char> grey(kReflectionFaceSize * kReflectionFaceSize * 3, 77);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int f = 0; f < kCubeFaceCount; ++f)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGB, kReflectionFaceSize, kReflectionFaceSize, 0,
-                     GL_RGB, GL_UNSIGNED_BYTE, grey.data());
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGB, kReflectionFaceSize, kReflectionFaceSize, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, grey.data());
     glDisable(GL_TEXTURE_CUBE_MAP);
     const float ambient[4] = {1, 1, 1, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);

@@ -20,16 +20,15 @@
 using namespace fixtures;
 using testsupport::GlWindow;
 using testsupport::LoadModel;
-using testsupport::SolidRgbTexture;
 using testsupport::ReadPixel;
+using testsupport::SolidRgbTexture;
 
 namespace {
 
 // A model of upright quads (two triangles each) spanning x0..x1 of the
 // clip space and all of its height; quad q goes into mesh q with the given
 // material (-1: none).
-MsModel Quads(const std::vector<std::pair<float, float>>& spans, const std::vector<int>& materials,
-              int materialCount) {
+MsModel Quads(const std::vector<std::pair<float, float>>& spans, const std::vector<int>& materials, int materialCount) {
     MsModel m;
     for (size_t q = 0; q < spans.size(); ++q) {
         const float x0 = spans[q].first, x1 = spans[q].second;
@@ -101,7 +100,7 @@ TEST_F(ModelVariants, TheOverlayDrawsEachFilledSlotOnceAndNeverPastTheTable) {
         std::vector<int> meshReferences;  // triangle references per mesh
         int slots;
     } cases[] = {
-        {{70, 50}, 120},     // two meshes: slots 0 to 119
+        {{70, 50}, 120},  // two meshes: slots 0 to 119
         {{1}, 1},
         {{4000, 2000}, kMaxSortedTriangles},  // more references than the table holds
     };
@@ -186,8 +185,7 @@ TEST_F(ModelVariants, CubeReflectionUsesTheTransposedModelViewAndEndsOnTheModelV
 
 TEST_F(ModelVariants, TheReflectiveDrawLeavesUnitZeroTexturedAndTheStacksBalanced) {
     g_glActiveTextureARB = reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(PlatGetProcAddress("glActiveTextureARB"));
-    g_glMultiTexCoord2fARB =
-        reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(PlatGetProcAddress("glMultiTexCoord2fARB"));
+    g_glMultiTexCoord2fARB = reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(PlatGetProcAddress("glMultiTexCoord2fARB"));
     ASSERT_NE(g_glActiveTextureARB, nullptr);
     ASSERT_NE(g_glMultiTexCoord2fARB, nullptr);
     // Meshes: untextured material, then more textured meshes than the

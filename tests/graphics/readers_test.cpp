@@ -188,7 +188,11 @@ TEST(TgaReader, UncompressedAndRunLengthFilesOfBothDepthsGiveRgbOrRgbaPixels) {
         // The 32-bit files mark their rows as stored from the top; rows are
         // still taken in file order.
         const unsigned char descriptor = bits == 32 ? 0x28 : 0;
-        TgaResult plain = ReadTga([&] { Bytes b = TgaUncompressed(3, 2, bits); b[17] = descriptor; return b; }());
+        TgaResult plain = ReadTga([&] {
+            Bytes b = TgaUncompressed(3, 2, bits);
+            b[17] = descriptor;
+            return b;
+        }());
         ASSERT_TRUE(plain.ok);
         EXPECT_EQ(plain.image.width, 3u);
         EXPECT_EQ(plain.image.height, 2u);
@@ -245,6 +249,7 @@ TEST(TgaReader, EachFailureShowsItsTextAndCaption) {
         const char* text;
         const char* caption;
     } cases[] = {
+        // clang-format off
         {"short header", Bytes(header.begin(), header.begin() + 11), "Could not read file header", "ERROR"},
         {"image id", [] { Bytes b = TgaUncompressed(1, 1, 24); b[0] = 1; return b; }(),
          "TGA file be type 2 or type 10 ", "Invalid Image"},
@@ -273,6 +278,7 @@ TEST(TgaReader, EachFailureShowsItsTextAndCaption) {
         {"raw pixel missing", noRawPixel, "Could not read image data", "ERROR"},
         {"run past the picture", RleFile(2, 1, 24, {{0, 0}, {129, 1}}), "Too many pixels read", "ERROR"},
         {"raw chunk past the picture", RleFile(2, 2, 32, {{4, 0}}), "Too many pixels read", "ERROR"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,9 +324,17 @@ TEST(TgaSprite, EveryFailureIsSilentAndLeavesNoPixels) {
         EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga")) << n;
         EXPECT_EQ(texture.pixels, nullptr);
     }
-    WriteFile("sprite.tga", [] { Bytes b = TgaUncompressed(1, 1, 24); b[2] = 10; return b; }());
+    WriteFile("sprite.tga", [] {
+        Bytes b = TgaUncompressed(1, 1, 24);
+        b[2] = 10;
+        return b;
+    }());
     EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga"));
-    WriteFile("sprite.tga", [] { Bytes b = TgaUncompressed(1, 1, 24); b[16] = 8; return b; }());
+    WriteFile("sprite.tga", [] {
+        Bytes b = TgaUncompressed(1, 1, 24);
+        b[16] = 8;
+        return b;
+    }());
     EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga"));
     WriteFile("sprite.tga", TgaHeader(2, 65535, 65535, 32));  // absurd size, no pixels
     EXPECT_FALSE(LoadTgaTexture(&texture, "sprite.tga"));
@@ -435,9 +449,11 @@ TEST(Ms3dReader, SurfaceClassesFollowTheMaterialTransparency) {
     const struct {
         float transparency;
         int surfaceClass;
-    } table[] = {{0.05f, 0}, {std::nextafter(0.1f, 0.0f), 0}, {0.1f, 1}, {0.2f, 1},
-                 {std::nextafter(0.333f, 0.0f), 1}, {0.333f, 2}, {0.5f, 2}, {std::nextafter(0.666f, 0.0f), 2},
-                 {0.666f, 3}, {1.0f, 3}, {std::nextafter(1.0f, 2.0f), 0}, {1.5f, 0}, {-0.5f, 0}};
+    } table[] = {{0.05f, 0}, {std::nextafter(0.1f, 0.0f), 0},   {0.1f, 1},
+                 {0.2f, 1},  {std::nextafter(0.333f, 0.0f), 1}, {0.333f, 2},
+                 {0.5f, 2},  {std::nextafter(0.666f, 0.0f), 2}, {0.666f, 3},
+                 {1.0f, 3},  {std::nextafter(1.0f, 2.0f), 0},   {1.5f, 0},
+                 {-0.5f, 0}};
     MsModel source = Square();
     source.triangles.clear();
     source.groups.clear();

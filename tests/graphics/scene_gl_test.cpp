@@ -156,7 +156,7 @@ TEST_F(SceneTest, SkyBoxShowsEachFacePictureOfTheWeatherAndHasNoFloor) {
     struct View {
         float dx, dy, dz;  // looking from the box's middle along this direction
         float upZ;
-        int face;          // 0: no face (the clear colour)
+        int face;  // 0: no face (the clear colour)
     };
     const View views[] = {
         {0, 0, -1, 0, 1}, {0, 0, 1, 0, 2}, {0, 1, 0, 1, 3}, {-1, 0, 0, 0, 4}, {1, 0, 0, 0, 5}, {0, -1, 0, 1, 0},
@@ -249,10 +249,10 @@ TEST_F(SceneTest, RainDropIsAThinUprightStreakFacingTheEye) {
     DrawRain(0, 0, 0, eye);
     // At 5 units with a 90-degree view, one unit is 300 / 5 = 60 pixels high.
     EXPECT_GT(ReadPixel(400, 300).r, 200);
-    EXPECT_GT(ReadPixel(400, 300 + 30).r, 100);   // 0.5 up, inside the 0.75 half height
-    EXPECT_EQ(ReadPixel(400, 300 + 60).r, 0);     // 1.0 up, above it
-    EXPECT_EQ(ReadPixel(400 + 12, 300).r, 0);     // 0.2 aside, beyond the 0.04 half width
-    EXPECT_EQ(ReadPixel(400 + 180, 300).r, 0);    // the transparent drop
+    EXPECT_GT(ReadPixel(400, 300 + 30).r, 100);  // 0.5 up, inside the 0.75 half height
+    EXPECT_EQ(ReadPixel(400, 300 + 60).r, 0);    // 1.0 up, above it
+    EXPECT_EQ(ReadPixel(400 + 12, 300).r, 0);    // 0.2 aside, beyond the 0.04 half width
+    EXPECT_EQ(ReadPixel(400 + 180, 300).r, 0);   // the transparent drop
     // The fixed state afterwards.
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -279,7 +279,9 @@ TEST_F(SceneTest, BillboardCornersLieInThePlaneFacingTheEye) {
         float eye[3], c[3];
     };
     const Case cases[] = {
-        {{0, 0, 50}, {0, 0, 0}}, {{30, 40, -20}, {5, 1, 2}}, {{-100, 3, 7}, {10, -2, 4}},
+        {{0, 0, 50}, {0, 0, 0}},
+        {{30, 40, -20}, {5, 1, 2}},
+        {{-100, 3, 7}, {10, -2, 4}},
     };
     for (const Case& k : cases) {
         g_recorded.clear();
@@ -545,10 +547,10 @@ TEST_F(SceneTest, CarDrawsEachWheelThenTheBodyInTheBodyFrame) {
     const auto rotations = Recorded(Call::Rotate);
     // Rear +z: spin; rear -z: spin, flip; front +z: steer, spin; front -z: steer, spin, flip.
     const double expected[][4] = {
-        {10, 0, 0, 1},
-        {10, 0, 0, 1}, {-180, 1, 0, 0},
-        {-0.3 * 57.324, 0, 1, 0}, {10, 0, 0, 1},
-        {-0.3 * 57.324, 0, 1, 0}, {10, 0, 0, 1}, {-180, 1, 0, 0},
+        {10, 0, 0, 1},   {10, 0, 0, 1},
+        {-180, 1, 0, 0}, {-0.3 * 57.324, 0, 1, 0},
+        {10, 0, 0, 1},   {-0.3 * 57.324, 0, 1, 0},
+        {10, 0, 0, 1},   {-180, 1, 0, 0},
     };
     ASSERT_EQ(rotations.size(), 8u);
     for (int i = 0; i < 8; ++i)

@@ -229,8 +229,8 @@ TEST_F(TextureTest, DrawShowsVisibleMeshesTexturedAndRestoresTexturing) {
     const auto px = [](float x) { return testsupport::ReadPixel(int((x + 4) * 100), 300); };
     EXPECT_EQ(px(-3).g, 200);
     EXPECT_EQ(px(-3).r, 0);
-    EXPECT_EQ(px(-1).g, 0);      // transparency 0.1 is not drawn
-    EXPECT_EQ(px(1).r, 255);     // no material: untextured white
+    EXPECT_EQ(px(-1).g, 0);   // transparency 0.1 is not drawn
+    EXPECT_EQ(px(1).r, 255);  // no material: untextured white
     EXPECT_EQ(px(1).g, 255);
 
     glDisable(GL_TEXTURE_2D);

@@ -16,8 +16,7 @@ inline neV3 V(float x, float y, float z) { return neMakeV3(x, y, z); }
 
 // World limits for a small test world: the three body pools as given, the
 // rest at their defaults.
-inline neWorldLimits BodyLimits(int32_t rigid, int32_t animated, int32_t particles)
-{
+inline neWorldLimits BodyLimits(int32_t rigid, int32_t animated, int32_t particles) {
     neWorldLimits limits;
     limits.rigidBodiesCount = rigid;
     limits.animatedBodiesCount = animated;
@@ -31,13 +30,11 @@ struct TerrainMesh {
     std::vector<neV3> vertices;
     std::vector<neTerrainTriangle> triangles;
 
-    int32_t AddVertex(float x, float y, float z)
-    {
+    int32_t AddVertex(float x, float y, float z) {
         vertices.push_back(neMakeV3(x, y, z));
         return int32_t(vertices.size()) - 1;
     }
-    void AddTriangle(int32_t a, int32_t b, int32_t c, int32_t material = 0)
-    {
+    void AddTriangle(int32_t a, int32_t b, int32_t c, int32_t material = 0) {
         neTerrainTriangle t;
         t.indices[0] = a;
         t.indices[1] = b;
@@ -46,16 +43,14 @@ struct TerrainMesh {
         triangles.push_back(t);
     }
     // A triangle over three new vertices of its own.
-    void AddTriangle(const neV3& a, const neV3& b, const neV3& c)
-    {
+    void AddTriangle(const neV3& a, const neV3& b, const neV3& c) {
         const int32_t i = AddVertex(a.x, a.y, a.z);
         AddVertex(b.x, b.y, b.z);
         AddVertex(c.x, c.y, c.z);
         AddTriangle(i, i + 1, i + 2);
     }
     // The description a world takes; valid while this mesh is unchanged.
-    neTerrainMesh Describe()
-    {
+    neTerrainMesh Describe() {
         neTerrainMesh mesh;
         mesh.vertices = vertices.data();
         mesh.vertexCount = int32_t(vertices.size());
@@ -63,8 +58,7 @@ struct TerrainMesh {
         mesh.triangleCount = int32_t(triangles.size());
         return mesh;
     }
-    void SetOn(neWorld* world)
-    {
+    void SetOn(neWorld* world) {
         neTerrainMesh mesh = Describe();
         world->SetTerrain(&mesh);
     }
@@ -74,12 +68,10 @@ struct TerrainMesh {
 // triangles a cell, wound with their normals up; height(x, z) gives each
 // vertex's y.
 template <class Height>
-TerrainMesh GridMesh(int n, float cell, Height height, int32_t material = 0)
-{
+TerrainMesh GridMesh(int n, float cell, Height height, int32_t material = 0) {
     TerrainMesh m;
     for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x)
-            m.AddVertex(x * cell, height(x * cell, z * cell), z * cell);
+        for (int x = 0; x <= n; ++x) m.AddVertex(x * cell, height(x * cell, z * cell), z * cell);
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {
             const int32_t a = z * (n + 1) + x;
@@ -98,8 +90,7 @@ struct Scene {
     neWorld* world;
     TerrainMesh ground;
 
-    explicit Scene(int bodies = 50)
-    {
+    explicit Scene(int bodies = 50) {
         neWorldLimits limits = BodyLimits(bodies, 1, 0);
         limits.geometriesCount = bodies;
         limits.overlapPairsCount = bodies * 8;
@@ -110,20 +101,17 @@ struct Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     // Hands the ground to the world.
-    void SetGround(TerrainMesh mesh)
-    {
+    void SetGround(TerrainMesh mesh) {
         ground = std::move(mesh);
         ground.SetOn(world);
     }
-    void Run(float seconds)
-    {
+    void Run(float seconds) {
         for (int s = 0; s < int(seconds / kFrameSeconds + 0.5f); ++s) world->Step(kFrameSeconds, kSubSteps);
     }
 };
 
 // A cube of unit mass and the given side at pos.
-inline neRigidBody* AddCube(neWorld* world, const neV3& pos, float size = 1.0f)
-{
+inline neRigidBody* AddCube(neWorld* world, const neV3& pos, float size = 1.0f) {
     neRigidBody* b = world->CreateRigidBody();
     b->AddGeometry()->SetBoxSize(size, size, size);
     b->UpdateBoundingInfo();
@@ -140,8 +128,7 @@ inline float Hills(float x, float z) { return 1.5f * std::sin(x * 0.15f) * std::
 // the middle 96 x 96, each box shifted by up to 0.5 and turned by up to
 // 0.3 rad about each axis (a fixed scatter, the same every run), its centre
 // 6 above the ground under it.
-inline void HillsDropPose(int k, int n, neV3& position, neV3& angles)
-{
+inline void HillsDropPose(int k, int n, neV3& position, neV3& angles) {
     int side = 1;
     while ((side + 1) * (side + 1) <= n) ++side;
     const float spacing = 96.0f / float(side);
@@ -165,11 +152,9 @@ const neV3 kCarWheelOffsets[4] = {{2, 0, 1.25f, 0}, {2, 0, -1.25f, 0}, {-2, 0, 1
 // The game's car body as the race builds it: two boxes, four wheel sensors
 // one unit straight down, a controller called every sub-step, unit mass.
 // Null when a pool is exhausted.
-inline neRigidBody* CreateCarBody(neWorld* world, neControllerCallback* callback, uintptr_t userData)
-{
+inline neRigidBody* CreateCarBody(neWorld* world, neControllerCallback* callback, uintptr_t userData) {
     neRigidBody* body = world->CreateRigidBody();
-    if (!body)
-        return nullptr;
+    if (!body) return nullptr;
     body->SetCollideConnected(true);
     neTransform t;
     t.SetIdentity();
@@ -181,10 +166,8 @@ inline neRigidBody* CreateCarBody(neWorld* world, neControllerCallback* callback
     upper->SetBoxSize(neMakeV3(2.5f, 1.0f, 2.7f));
     t.pos = neMakeV3(-0.6f, 1.0f, 0);
     upper->SetTransform(t);
-    for (const neV3& offset : kCarWheelOffsets)
-        body->AddSensor()->SetLineSensor(offset, neMakeV3(0, -1, 0));
-    if (!body->AddController(callback, 0))
-        return nullptr;
+    for (const neV3& offset : kCarWheelOffsets) body->AddSensor()->SetLineSensor(offset, neMakeV3(0, -1, 0));
+    if (!body->AddController(callback, 0)) return nullptr;
     body->UpdateBoundingInfo();
     body->SetInertiaTensor(neBoxInertiaTensor(neMakeV3(2.5f, 1.0f, 2.7f), 1.0f));
     body->SetMass(1.0f);

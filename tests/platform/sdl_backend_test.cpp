@@ -100,9 +100,9 @@ TEST_F(SdlPlatform, KeysArriveAsVirtualKeyCodesAndUnknownKeysNotAtAll) {
         uintptr_t vk;  // 0: no message
     };
     const Case cases[] = {
-        {SDLK_c, 'C'}, {SDLK_z, 'Z'}, {SDLK_7, '7'}, {SDLK_ESCAPE, 0x1B}, {SDLK_SPACE, 0x20},
-        {SDLK_RETURN, 0x0D}, {SDLK_LEFT, 0x25}, {SDLK_UP, 0x26}, {SDLK_RIGHT, 0x27}, {SDLK_DOWN, 0x28},
-        {SDLK_F1, 0x70}, {SDLK_MENU, 0}, {SDLK_MUTE, 0},
+        {SDLK_c, 'C'},       {SDLK_z, 'Z'},     {SDLK_7, '7'},   {SDLK_ESCAPE, 0x1B}, {SDLK_SPACE, 0x20},
+        {SDLK_RETURN, 0x0D}, {SDLK_LEFT, 0x25}, {SDLK_UP, 0x26}, {SDLK_RIGHT, 0x27},  {SDLK_DOWN, 0x28},
+        {SDLK_F1, 0x70},     {SDLK_MENU, 0},    {SDLK_MUTE, 0},
     };
     for (const Case& c : cases) {
         SDL_Event e{};

@@ -18,9 +18,7 @@ namespace {
 
 class VideoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlatVideoInit();
-    }
+    void SetUp() override { PlatVideoInit(); }
     void TearDown() override { PlatVideoExit(); }
     std::string Path(const std::string& name) const { return folder_.Path(name); }
     testsupport::TempFolder folder_{"video"};
@@ -131,7 +129,7 @@ TEST(BitmapTest, OnlyUncompressedTwentyFourBitBitmapsOfAPositiveSizeAreMade) {
         int width, height, planes, bitCount, compression;
         bool made;
     } cases[] = {
-        {256, 256, 1, 24, 0, true}, {1, 1, 1, 24, 0, true},   {0, 256, 1, 24, 0, false},
+        {256, 256, 1, 24, 0, true},   {1, 1, 1, 24, 0, true},      {0, 256, 1, 24, 0, false},
         {256, -256, 1, 24, 0, false}, {256, 256, 2, 24, 0, false}, {256, 256, 1, 32, 0, false},
         {256, 256, 1, 24, 1, false},
     };

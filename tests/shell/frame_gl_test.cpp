@@ -111,7 +111,7 @@ TEST_F(FrameOverARace, TheMenuMusicWaitsForAMenuFrameAboveFifteenFramesASecond) 
         bool pending;  // the music is asked for
         bool plays;
     } cases[] = {
-        {15.0f, true, true, false}, {14.0f, true, true, false}, {15.1f, true, true, true},
+        {15.0f, true, true, false},  {14.0f, true, true, false},  {15.1f, true, true, true},
         {60.0f, false, true, false}, {60.0f, true, false, false},
     };
     for (const auto& c : cases) {
@@ -142,7 +142,10 @@ TEST_F(FrameOverARace, AWetFrameStartsTheRainLoopOnlyWithEffectsOnAndOnlyWhenSil
         bool alreadyPlaying;
         bool playing;
     } cases[] = {
-        {1, true, false, true}, {1, false, false, false}, {1, true, true, true}, {2, true, false, false},
+        {1, true, false, true},
+        {1, false, false, false},
+        {1, true, true, true},
+        {2, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "weather " << c.weather << ", effects " << c.effects << ", playing "
@@ -188,8 +191,8 @@ TEST_F(FrameOverARace, TheCheckpointMarkerHidesAtTheFinishAndBeyondTheWaypointLi
         bool finished;
         bool shows;
     } cases[] = {
-        {1, false, true}, {1, true, false}, {3, false, false}, {-1, false, false},
-        {0, false, false},  // the marker stands at the next waypoint only, here behind the eye
+        {1, false, true},   {1, true, false},  {3, false, false},
+        {-1, false, false}, {0, false, false},  // the marker stands at the next waypoint only, here behind the eye
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "next waypoint " << c.next << ", finished " << c.finished);

@@ -271,7 +271,9 @@ TEST_F(GameLoop, WithoutAnAudioDeviceABoxSaysSoAndTheGameEnds) {
 // The virtual-key code a letter of the tests stands for: 'E' for Esc, '_' for
 // Space, any other letter for its own key.
 unsigned char KeyCode(char key) {
-    const uintptr_t vk = key == 'E' ? uintptr_t(PLAT_VK_ESCAPE) : key == '_' ? uintptr_t(PLAT_VK_SPACE) : uintptr_t(key);
+    const uintptr_t vk = key == 'E'   ? uintptr_t(PLAT_VK_ESCAPE)
+                         : key == '_' ? uintptr_t(PLAT_VK_SPACE)
+                                      : uintptr_t(key);
     return static_cast<unsigned char>(vk);
 }
 
@@ -281,7 +283,7 @@ struct Turn {
     int screen;
     bool starting;
     bool finished;
-    int cameraMode;    // expected after the turn
+    int cameraMode;  // expected after the turn
     bool showFps;
     int screenAfter;
 };
@@ -307,29 +309,27 @@ void RunTurns(const char* name, const std::vector<Turn>& turns) {
 
 TEST_F(GameLoop, RaceHotkeysActOncePerPressThroughTheLatch) {
     const int R = ScreenRace, P = ScreenPause, M = ScreenMainMenu;
-    RunTurns("C held acts once; released and pressed again acts again",
-             {{"C", R, false, false, 1, false, R}, {"C", R, false, false, 1, false, R},
-              {"", R, false, false, 1, false, R}, {"C", R, false, false, 0, false, R}});
-    RunTurns("C and F in one turn act as C",
-             {{"CF", R, false, false, 1, false, R}});
-    RunTurns("R held after F blocks C",
-             {{"F", R, false, false, 0, true, R}, {"R", R, false, false, 0, true, R},
-              {"RC", R, false, false, 0, true, R}, {"", R, false, false, 0, true, R},
-              {"C", R, false, false, 1, true, R}});
+    RunTurns("C held acts once; released and pressed again acts again", {{"C", R, false, false, 1, false, R},
+                                                                         {"C", R, false, false, 1, false, R},
+                                                                         {"", R, false, false, 1, false, R},
+                                                                         {"C", R, false, false, 0, false, R}});
+    RunTurns("C and F in one turn act as C", {{"CF", R, false, false, 1, false, R}});
+    RunTurns("R held after F blocks C", {{"F", R, false, false, 0, true, R},
+                                         {"R", R, false, false, 0, true, R},
+                                         {"RC", R, false, false, 0, true, R},
+                                         {"", R, false, false, 0, true, R},
+                                         {"C", R, false, false, 1, true, R}});
     RunTurns("R alone does not block a first C",
              {{"R", R, false, false, 0, false, R}, {"RC", R, false, false, 1, false, R}});
-    RunTurns("Space sets the latch too",
-             {{"_", R, false, false, 0, false, R}, {"_C", R, false, false, 0, false, R}});
-    RunTurns("F and Space do nothing in the countdown; C does",
-             {{"F", R, true, false, 0, false, R}, {"_", R, true, false, 0, false, R},
-              {"_C", R, true, false, 1, false, R}});
-    RunTurns("F does nothing after the finish; C does",
-             {{"F", R, false, true, 0, false, R}, {"", R, false, true, 0, false, R},
-              {"C", R, false, true, 1, false, R}});
-    RunTurns("Esc pauses during the countdown",
-             {{"E", R, true, false, 0, false, P}});
-    RunTurns("Esc does nothing after the finish",
-             {{"E", R, false, true, 0, false, R}});
+    RunTurns("Space sets the latch too", {{"_", R, false, false, 0, false, R}, {"_C", R, false, false, 0, false, R}});
+    RunTurns(
+        "F and Space do nothing in the countdown; C does",
+        {{"F", R, true, false, 0, false, R}, {"_", R, true, false, 0, false, R}, {"_C", R, true, false, 1, false, R}});
+    RunTurns(
+        "F does nothing after the finish; C does",
+        {{"F", R, false, true, 0, false, R}, {"", R, false, true, 0, false, R}, {"C", R, false, true, 1, false, R}});
+    RunTurns("Esc pauses during the countdown", {{"E", R, true, false, 0, false, P}});
+    RunTurns("Esc does nothing after the finish", {{"E", R, false, true, 0, false, R}});
     RunTurns("Nothing acts in a menu", {{"CF_E", M, false, false, 0, false, M}});
 }
 

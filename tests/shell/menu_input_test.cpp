@@ -140,8 +140,7 @@ struct ClickCase {
 
 TEST_F(MenuInput, EveryItemOfEveryScreenDoesWhatItSays) {
     const int Main = ScreenMainMenu, Quit = ScreenQuitConfirm, Career = ScreenCareer, Garage = ScreenGarage,
-              Pause = ScreenPause, Options = ScreenOptions, Shop = ScreenShop, Info = ScreenInfo,
-              Race = ScreenRace;
+              Pause = ScreenPause, Options = ScreenOptions, Shop = ScreenShop, Info = ScreenInfo, Race = ScreenRace;
     const auto none = [] {};
     const auto quickRace = [](int cars) {
         return [cars] {
@@ -165,6 +164,7 @@ TEST_F(MenuInput, EveryItemOfEveryScreenDoesWhatItSays) {
     };
 
     const ClickCase cases[] = {
+        // clang-format off
         {"main: Career", Main, Left(1), none, Career, {}, Click, true, none},
         {"main: Quick race", Main, Left(2), none, Race, {"load ?"}, Click, true, quickRace(3)},
         {"main: Options shows the window's size", Main, Left(3), [] { g_windowWidth = 1024; }, Options, {}, Click,
@@ -348,6 +348,7 @@ TEST_F(MenuInput, EveryItemOfEveryScreenDoesWhatItSays) {
              EXPECT_EQ(g_quickRaceTrack, 8);
              EXPECT_EQ(g_playerCarModel, 2);
          }},
+        // clang-format on
     };
 
     bool first = true;
@@ -466,13 +467,10 @@ TEST_F(MenuInput, TheSlideEasesTowardRestAndStopsExactlyThere) {
     const struct {
         float offset, frameStep, after;
     } cases[] = {
-        {-1000, 1, -930},   // 7% of the distance per hundredth of a second
-        {-1000, 2, -860},
-        {-100, 0, -99.95f}, // at least 0.05 per frame
-        {-0.5f, 1, -0.45f},
-        {-0.03f, 1, 0},     // would step past rest: stops at 0
-        {0, 1, 0},
-        {25, 1, 0},         // never right of rest
+        {-1000, 1, -930},                        // 7% of the distance per hundredth of a second
+        {-1000, 2, -860},   {-100, 0, -99.95f},  // at least 0.05 per frame
+        {-0.5f, 1, -0.45f}, {-0.03f, 1, 0},      // would step past rest: stops at 0
+        {0, 1, 0},          {25, 1, 0},          // never right of rest
     };
     for (const auto& c : cases) {
         for (float& x : g_menuSlideX) x = c.offset;
@@ -511,9 +509,9 @@ TEST_F(MenuInput, TheCursorIsScaledFromTheWindowIntoTheMenuSpace) {
     const struct {
         int resolution, x, y, menuX, menuY;
     } cases[] = {
-        {0, 320, 240, 400, 300}, {0, 639, 479, 798, 598}, {0, 3, 3, 3, 3},  // 3.75 truncates to 3
-        {1, 320, 240, 320, 240}, {1, 799, 599, 799, 599},
-        {2, 512, 384, 400, 300}, {2, 1023, 767, 799, 599}, {2, 3, 3, 2, 2},  // 2.34 truncates to 2
+        {0, 320, 240, 400, 300},  {0, 639, 479, 798, 598}, {0, 3, 3, 3, 3},  // 3.75 truncates to 3
+        {1, 320, 240, 320, 240},  {1, 799, 599, 799, 599}, {2, 512, 384, 400, 300},
+        {2, 1023, 767, 799, 599}, {2, 3, 3, 2, 2},  // 2.34 truncates to 2
     };
     for (const auto& c : cases) {
         g_resolutionIndex = c.resolution;
@@ -537,10 +535,10 @@ TEST_F(MenuLoop, AcceptReCreatesTheWindowAtTheChosenSize) {
         ++frames;
         if (frames == 1) {
             g_gameScreen = ScreenMainMenu;
-            ClickAt(Left(3));  // Options
-            ClickAt(Right(1)); // 800x600 becomes 1024x768
-            ClickAt(Right(1)); // and then 640x480
-            ClickAt(Left(3));  // Accept
+            ClickAt(Left(3));   // Options
+            ClickAt(Right(1));  // 800x600 becomes 1024x768
+            ClickAt(Right(1));  // and then 640x480
+            ClickAt(Left(3));   // Accept
         } else {
             PlatGetClientSize(g_hWnd, &width, &height);
         }

@@ -69,8 +69,7 @@ std::vector<Text> ReadLine(int y, int font) {
     for (int x = 0; x < 800; ++x) {
         if (!InOneGlyph(testsupport::ReadPixel(x, row))) continue;
         Text t{x, ""};
-        for (int g; x + size / 2 < 800 && (g = GlyphAt(x + size / 2, row)) >= 0; x += advance)
-            t.text += char(g - 96);
+        for (int g; x + size / 2 < 800 && (g = GlyphAt(x + size / 2, row)) >= 0; x += advance) t.text += char(g - 96);
         texts.push_back(t);
         x += size - advance;
     }
@@ -158,7 +157,8 @@ TEST_F(MenuText, TheOptionsScreenShowsEachSettingsValue) {
     const struct {
         int y;
         const char* label;
-    } rows[] = {{350, "Display resolution"}, {300, "Color depth"}, {250, "Depth buffer"}, {150, "Sound"}, {100, "Music"}};
+    } rows[] = {
+        {350, "Display resolution"}, {300, "Color depth"}, {250, "Depth buffer"}, {150, "Sound"}, {100, "Music"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values[0]);
         g_optionsResolution = c.resolution;

@@ -172,8 +172,8 @@ TEST_F(GameProcess, TheSplashGivesWayToTheLoadingPictureAfterSevenSecondsOfWallC
     ASSERT_GT(pid, 0);
 
     using Clock = std::chrono::steady_clock;
-    const std::string search = "DISPLAY='" + name + "' xdotool search --all --pid " +
-                               std::to_string(pid) + " --name '^Tarnvelo$' 2>/dev/null";
+    const std::string search =
+        "DISPLAY='" + name + "' xdotool search --all --pid " + std::to_string(pid) + " --name '^Tarnvelo$' 2>/dev/null";
     // The window opens when the picture of one of the game's windows can first
     // be read. The splash is the first colour at its centre that is not black;
     // the loading picture is the next one.

@@ -39,8 +39,8 @@ using testsupport::ScratchFolder;
 
 namespace {
 
-const char* const kSprites[] = {"dust", "dust_offroad", "dust_grass", "tree1", "kapla", "tree2", "tree3",
-                                "tree4", "tree5", "tree6", "tree7", "tree8"};
+const char* const kSprites[] = {"dust",  "dust_offroad", "dust_grass", "tree1", "kapla", "tree2",
+                                "tree3", "tree4",        "tree5",      "tree6", "tree7", "tree8"};
 
 void WriteSprites(const std::string& except = "") {
     ScratchFolder::MakeDirs("base/textures");
@@ -141,10 +141,17 @@ TEST_F(WindowGraphics, InitialisationSetsTheFixedStateReadBackFromGl) {
         GLenum cap;
         bool on;
     } switches[] = {
-        {GL_FOG, true},         {GL_LIGHT1, true},          {GL_COLOR_MATERIAL, true},
-        {GL_NORMALIZE, true},   {GL_CULL_FACE, true},       {GL_DEPTH_TEST, true},
-        {GL_TEXTURE_2D, true},  {GL_TEXTURE_CUBE_MAP, false}, {GL_LIGHTING, false},  // lit by the frames
-        {GL_TEXTURE_GEN_S, false}, {GL_TEXTURE_GEN_T, false},  // sphere mapping is switched on per drawing
+        {GL_FOG, true},
+        {GL_LIGHT1, true},
+        {GL_COLOR_MATERIAL, true},
+        {GL_NORMALIZE, true},
+        {GL_CULL_FACE, true},
+        {GL_DEPTH_TEST, true},
+        {GL_TEXTURE_2D, true},
+        {GL_TEXTURE_CUBE_MAP, false},
+        {GL_LIGHTING, false},  // lit by the frames
+        {GL_TEXTURE_GEN_S, false},
+        {GL_TEXTURE_GEN_T, false},  // sphere mapping is switched on per drawing
     };
     for (const auto& c : switches) EXPECT_EQ(bool(glIsEnabled(c.cap)), c.on) << std::hex << c.cap;
 
@@ -436,7 +443,8 @@ namespace {
 // windings, textured with a red picture: a garage that fills every view.
 MsModel RedGarage() {
     MsModel m;
-    for (int i = 0; i < 8; ++i) m.vertices.push_back({i & 1 ? 40.f : -40.f, i & 2 ? 40.f : -40.f, i & 4 ? 40.f : -40.f});
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back({i & 1 ? 40.f : -40.f, i & 2 ? 40.f : -40.f, i & 4 ? 40.f : -40.f});
     const unsigned faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     MsGroup group;
     group.material = 0;
@@ -466,7 +474,7 @@ protected:
         const struct {
             int number;
             Rgb colour;
-        } pictures[] = {{15, {255, 255, 255}}, {12, {0, 0, 0}}, {17, {0, 0, 255}},
+        } pictures[] = {{15, {255, 255, 255}}, {12, {0, 0, 0}},       {17, {0, 0, 255}},
                         {14, {0, 255, 0}},     {21, {255, 255, 255}}, {22, {0, 0, 0}}};
         for (const auto& p : pictures) {
             char name[64];

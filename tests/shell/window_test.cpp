@@ -238,7 +238,7 @@ TEST(ExtensionList, OnlyAWholeEntryMatches) {
         {"GL_ARB_multitexture_extra", "GL_ARB_multitexture", false},
         {"XGL_ARB_multitexture", "GL_ARB_multitexture", false},
         {"GL_ARB_multi", "GL_ARB_multitexture", false},
-        {"G_L_A_R_B_multitexture", "GL_ARB_multitexture", false},  // the letters in order are not the name
+        {"G_L_A_R_B_multitexture", "GL_ARB_multitexture", false},        // the letters in order are not the name
         {"GL_ARB_multitexture GL_EXT_a", "GL_ARB_multitexture", false},  // blanks are not separators here
         {"", "GL_ARB_multitexture", false},
         {"\n\n", "", false},

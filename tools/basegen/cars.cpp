@@ -18,12 +18,12 @@ enum Extra : unsigned {
     kBed = 1u << 4,
     kRollBar = 1u << 5,
     kSnorkel = 1u << 6,
-    kOpenCage = 1u << 7,  // buggy: a tube cage with a small screen instead of a closed cabin
+    kOpenCage = 1u << 7,    // buggy: a tube cage with a small screen instead of a closed cabin
     kSpareWheel = 1u << 8,  // a spare wheel on the tail
 };
 
 struct CarShape {
-    float noseY, hoodY, deckY, tailY;             // top line of the lower body
+    float noseY, hoodY, deckY, tailY;              // top line of the lower body
     float cabFront, roofFront, roofRear, cabRear;  // cabin: windscreen base, roof ends, rear window base
     float roofY, roofHalf;                         // roof height and half width
     float halfWidth;                               // body half width
@@ -34,7 +34,8 @@ const CarShape kShapes[12] = {
     {0.45f, 0.70f, 0.80f, 0.75f, 0.95f, 0.15f, -1.90f, -2.40f, 1.50f, 1.00f, 1.30f, kLightBar},
     {0.40f, 0.65f, 0.70f, 0.70f, 0.90f, 0.10f, -1.50f, -2.10f, 1.45f, 1.00f, 1.30f, kWing},
     {0.60f, 0.80f, 0.45f, 0.45f, 1.00f, 0.50f, -0.70f, -0.90f, 1.60f, 1.05f, 1.32f, kBed | kRollBar | kBullBar},
-    {0.70f, 0.85f, 0.90f, 0.90f, 1.10f, 0.55f, -2.60f, -2.75f, 1.65f, 1.12f, 1.35f, kBullBar | kLightBar | kSnorkel | kSpareWheel},
+    {0.70f, 0.85f, 0.90f, 0.90f, 1.10f, 0.55f, -2.60f, -2.75f, 1.65f, 1.12f, 1.35f,
+     kBullBar | kLightBar | kSnorkel | kSpareWheel},
     {0.30f, 0.50f, 0.60f, 0.55f, 0.60f, -0.20f, -1.40f, -1.70f, 1.40f, 0.85f, 1.25f, kOpenCage | kWing},
     {0.55f, 0.70f, 0.55f, 0.55f, 0.30f, -0.40f, -1.30f, -1.50f, 1.50f, 0.95f, 1.35f, kBed | kLightBar},
     {0.35f, 0.60f, 0.70f, 0.72f, 0.80f, -0.10f, -1.00f, -2.40f, 1.40f, 0.95f, 1.30f, kWing},
@@ -155,8 +156,8 @@ CarModels BuildCar(int type) {
         Vec3 inside{s.x + (end ? 0.5f : -0.5f), centre.y, 0};
         for (size_t k = 0; k < 8; ++k) {
             Vec3 p = r[k], q = r[(k + 1) % 8];
-            AddTri(m, paint, centre, p, q, {0.5f, (centre.y + 0.3f) / 1.9f}, {(p.z / W + 1) * 0.25f, (p.y + 0.3f) / 1.9f},
-                   {(q.z / W + 1) * 0.25f, (q.y + 0.3f) / 1.9f}, inside);
+            AddTri(m, paint, centre, p, q, {0.5f, (centre.y + 0.3f) / 1.9f},
+                   {(p.z / W + 1) * 0.25f, (p.y + 0.3f) / 1.9f}, {(q.z / W + 1) * 0.25f, (q.y + 0.3f) / 1.9f}, inside);
         }
     }
 
@@ -176,11 +177,11 @@ CarModels BuildCar(int type) {
         if (yh1 < yh0 + 0.1f) yh1 = yh0 + 0.1f;
         for (float side : {1.0f, -1.0f}) {
             float z0 = side * W * 0.5f, z1 = side * W * 0.78f;
-            AddQuad(m, lights, {kDecalX, yh0, z0}, {kDecalX, yh0, z1}, {kDecalX, yh1, z1}, {kDecalX, yh1, z0}, {0, 0}, {0.5f, 0},
-                    {0.5f, 1}, {0, 1}, {0, yh0, 0});
+            AddQuad(m, lights, {kDecalX, yh0, z0}, {kDecalX, yh0, z1}, {kDecalX, yh1, z1}, {kDecalX, yh1, z0}, {0, 0},
+                    {0.5f, 0}, {0.5f, 1}, {0, 1}, {0, yh0, 0});
             float yt0 = c.tailY - 0.3f, yt1 = c.tailY - 0.1f;
-            AddQuad(m, lights, {-kDecalX, yt0, z0}, {-kDecalX, yt0, z1}, {-kDecalX, yt1, z1}, {-kDecalX, yt1, z0}, {0.5f, 0},
-                    {1, 0}, {1, 1}, {0.5f, 1}, {0, yt0, 0});
+            AddQuad(m, lights, {-kDecalX, yt0, z0}, {-kDecalX, yt0, z1}, {-kDecalX, yt1, z1}, {-kDecalX, yt1, z0},
+                    {0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}, {0, yt0, 0});
         }
     }
 
@@ -239,29 +240,32 @@ CarModels BuildCar(int type) {
             }
     }
     Vec3 glassIn = (c.extras & kOpenCage) ? Vec3{c.cabFront - 1.0f, yF, 0} : cabIn;
-    for (const Face& f : glassFaces)
-        AddQuad(m, glass, f.a, f.b, f.c, f.d, {0, 0}, {1, 0}, {1, 1}, {0, 1}, glassIn);
+    for (const Face& f : glassFaces) AddQuad(m, glass, f.a, f.b, f.c, f.d, {0, 0}, {1, 0}, {1, 1}, {0, 1}, glassIn);
 
     // Extras.
     if (c.extras & kWing) {
         float y0 = std::max(c.deckY, c.tailY);
-        for (float side : {0.85f, -0.85f}) AddBox(m, dark, {-2.85f, y0 - 0.05f, side - 0.05f}, {-2.65f, y0 + 0.38f, side + 0.05f}, 0.5f);
+        for (float side : {0.85f, -0.85f})
+            AddBox(m, dark, {-2.85f, y0 - 0.05f, side - 0.05f}, {-2.65f, y0 + 0.38f, side + 0.05f}, 0.5f);
         AddBox(m, paint, {-3.1f, y0 + 0.38f, -W + 0.05f}, {-2.5f, y0 + 0.46f, W - 0.05f}, 1.0f);
     }
     if (c.extras & kRoofScoop)
-        AddBox(m, dark, {c.roofRear + 0.2f, c.roofY - 0.02f, -0.25f}, {c.roofFront - 0.25f, c.roofY + 0.16f, 0.25f}, 0.5f);
+        AddBox(m, dark, {c.roofRear + 0.2f, c.roofY - 0.02f, -0.25f}, {c.roofFront - 0.25f, c.roofY + 0.16f, 0.25f},
+               0.5f);
     if (c.extras & kLightBar) {
         float x0 = c.roofFront - 0.35f, x1 = c.roofFront - 0.1f;
         AddBox(m, dark, {x0, c.roofY, -c.roofHalf + 0.05f}, {x1, c.roofY + 0.18f, c.roofHalf - 0.05f}, 0.5f);
         for (int i = 0; i < 4; ++i) {
-            float z0 = -c.roofHalf + 0.12f + i * (2 * c.roofHalf - 0.24f) / 4, z1 = z0 + (2 * c.roofHalf - 0.24f) / 4 - 0.04f;
+            float z0 = -c.roofHalf + 0.12f + i * (2 * c.roofHalf - 0.24f) / 4,
+                  z1 = z0 + (2 * c.roofHalf - 0.24f) / 4 - 0.04f;
             AddQuad(m, lights, {x1 + kDecalGap, c.roofY + 0.02f, z0}, {x1 + kDecalGap, c.roofY + 0.02f, z1},
-                    {x1 + kDecalGap, c.roofY + 0.16f, z1}, {x1 + kDecalGap, c.roofY + 0.16f, z0}, {0, 0}, {0.5f, 0}, {0.5f, 1},
-                    {0, 1}, {x0, c.roofY + 0.1f, 0});
+                    {x1 + kDecalGap, c.roofY + 0.16f, z1}, {x1 + kDecalGap, c.roofY + 0.16f, z0}, {0, 0}, {0.5f, 0},
+                    {0.5f, 1}, {0, 1}, {x0, c.roofY + 0.1f, 0});
         }
     }
     if (c.extras & kBullBar) {
-        for (float side : {0.75f, -0.75f}) AddBox(m, chrome, {3.08f, -0.1f, side - 0.05f}, {3.18f, c.noseY + 0.15f, side + 0.05f}, 0.5f);
+        for (float side : {0.75f, -0.75f})
+            AddBox(m, chrome, {3.08f, -0.1f, side - 0.05f}, {3.18f, c.noseY + 0.15f, side + 0.05f}, 0.5f);
         AddBox(m, chrome, {3.08f, c.noseY + 0.08f, -0.8f}, {3.18f, c.noseY + 0.16f, 0.8f}, 0.5f);
     }
     if (c.extras & kBed) {
@@ -275,7 +279,8 @@ CarModels BuildCar(int type) {
     }
     if (c.extras & kRollBar) {
         float x = c.cabRear - 0.3f;
-        for (float side : {0.9f, -0.9f}) AddBox(m, dark, {x - 0.06f, c.deckY, side - 0.06f}, {x + 0.06f, c.roofY - 0.05f, side + 0.06f}, 0.5f);
+        for (float side : {0.9f, -0.9f})
+            AddBox(m, dark, {x - 0.06f, c.deckY, side - 0.06f}, {x + 0.06f, c.roofY - 0.05f, side + 0.06f}, 0.5f);
         AddBox(m, dark, {x - 0.06f, c.roofY - 0.15f, -0.96f}, {x + 0.06f, c.roofY - 0.05f, 0.96f}, 0.5f);
     }
     if (c.extras & kSpareWheel) {

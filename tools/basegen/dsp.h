@@ -34,9 +34,21 @@ struct Biquad {
         float cw = std::cos(w), sw = std::sin(w), alpha = sw / (2 * q);
         float a0 = 1 + alpha;
         switch (kind) {
-            case LowPass: f.b0 = (1 - cw) / 2; f.b1 = 1 - cw; f.b2 = (1 - cw) / 2; break;
-            case HighPass: f.b0 = (1 + cw) / 2; f.b1 = -(1 + cw); f.b2 = (1 + cw) / 2; break;
-            case BandPass: f.b0 = alpha; f.b1 = 0; f.b2 = -alpha; break;
+        case LowPass:
+            f.b0 = (1 - cw) / 2;
+            f.b1 = 1 - cw;
+            f.b2 = (1 - cw) / 2;
+            break;
+        case HighPass:
+            f.b0 = (1 + cw) / 2;
+            f.b1 = -(1 + cw);
+            f.b2 = (1 + cw) / 2;
+            break;
+        case BandPass:
+            f.b0 = alpha;
+            f.b1 = 0;
+            f.b2 = -alpha;
+            break;
         }
         f.a1 = -2 * cw;
         f.a2 = 1 - alpha;

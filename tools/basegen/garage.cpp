@@ -34,8 +34,8 @@ Ms3dModelData BuildGarage() {
         for (int j = 0; j < n; ++j) {
             float xa = -S + 2 * S * i / n, xb = -S + 2 * S * (i + 1) / n;
             float za = -S + 2 * S * j / n, zb = -S + 2 * S * (j + 1) / n;
-            AddQuad(m, floor, {xa, y0, za}, {xb, y0, za}, {xb, y0, zb}, {xa, y0, zb}, {xa / 4, za / 4}, {xb / 4, za / 4},
-                    {xb / 4, zb / 4}, {xa / 4, zb / 4}, {(xa + xb) / 2, y0 - 1, (za + zb) / 2});
+            AddQuad(m, floor, {xa, y0, za}, {xb, y0, za}, {xb, y0, zb}, {xa, y0, zb}, {xa / 4, za / 4},
+                    {xb / 4, za / 4}, {xb / 4, zb / 4}, {xa / 4, zb / 4}, {(xa + xb) / 2, y0 - 1, (za + zb) / 2});
         }
     // Walls facing inwards: the "inside" point lies outside the room, so the
     // faces look towards the middle.
@@ -44,10 +44,26 @@ Ms3dModelData BuildGarage() {
             float a = -S + 2 * S * k / 4, b = -S + 2 * S * (k + 1) / 4;
             Vec3 p0, p1, out;
             switch (side) {
-                case 0: p0 = {a, y0, S}; p1 = {b, y0, S}; out = {(a + b) / 2, y0 + 1, S + 10}; break;
-                case 1: p0 = {a, y0, -S}; p1 = {b, y0, -S}; out = {(a + b) / 2, y0 + 1, -S - 10}; break;
-                case 2: p0 = {S, y0, a}; p1 = {S, y0, b}; out = {S + 10, y0 + 1, (a + b) / 2}; break;
-                default: p0 = {-S, y0, a}; p1 = {-S, y0, b}; out = {-S - 10, y0 + 1, (a + b) / 2}; break;
+            case 0:
+                p0 = {a, y0, S};
+                p1 = {b, y0, S};
+                out = {(a + b) / 2, y0 + 1, S + 10};
+                break;
+            case 1:
+                p0 = {a, y0, -S};
+                p1 = {b, y0, -S};
+                out = {(a + b) / 2, y0 + 1, -S - 10};
+                break;
+            case 2:
+                p0 = {S, y0, a};
+                p1 = {S, y0, b};
+                out = {S + 10, y0 + 1, (a + b) / 2};
+                break;
+            default:
+                p0 = {-S, y0, a};
+                p1 = {-S, y0, b};
+                out = {-S - 10, y0 + 1, (a + b) / 2};
+                break;
             }
             Vec3 q0{p0.x, y0 + H, p0.z}, q1{p1.x, y0 + H, p1.z};
             float sa = a / 5, sb = b / 5;
@@ -62,8 +78,7 @@ Ms3dModelData BuildGarage() {
     AddBox(m, trim, {S - 0.5f, y0 + H - 0.6f, -S}, {S, y0 + H, S}, 2.0f);
     AddBox(m, trim, {-S, y0 + H - 0.6f, -S}, {-S + 0.5f, y0 + H, S}, 2.0f);
     for (float x : {-S, S})
-        for (float z : {-S, S})
-            AddBox(m, trim, {x - 0.6f, y0, z - 0.6f}, {x + 0.6f, y0 + H, z + 0.6f}, 2.0f);
+        for (float z : {-S, S}) AddBox(m, trim, {x - 0.6f, y0, z - 0.6f}, {x + 0.6f, y0 + H, z + 0.6f}, 2.0f);
     for (float x : {-S * 0.5f, S * 0.5f}) AddBox(m, trim, {x - 0.35f, y0 + H - 0.5f, -S}, {x + 0.35f, y0 + H, S}, 2.0f);
     // Pillars along the walls holding the beams.
     for (float x : {-S * 0.5f, S * 0.5f})

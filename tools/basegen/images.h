@@ -13,9 +13,9 @@ struct Rgb {
     float r, g, b;  // linear 0..1 components (values above 1 are clipped on write)
 };
 
-Rgb Mix(Rgb a, Rgb b, float t);       // a + (b - a) * t
-Rgb Scale(Rgb a, float k);            // a * k per component
-Rgb Hex(uint32_t rgb);                // 0xRRGGBB to a colour
+Rgb Mix(Rgb a, Rgb b, float t);  // a + (b - a) * t
+Rgb Scale(Rgb a, float k);       // a * k per component
+Rgb Hex(uint32_t rgb);           // 0xRRGGBB to a colour
 
 // Picture of width x height pixels; row 0 is the TOP row, x to the right.
 // Each pixel holds colour and alpha (alpha only matters for TGA sprites).
@@ -44,9 +44,9 @@ struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) { Next(); }
     uint64_t Next();
-    float Uniform();                    // [0, 1)
-    float Range(float lo, float hi);    // [lo, hi)
-    int Int(int n);                     // [0, n)
+    float Uniform();                  // [0, 1)
+    float Range(float lo, float hi);  // [lo, hi)
+    int Int(int n);                   // [0, n)
 };
 
 // Value noise in [0, 1] on an integer lattice that repeats every `period`
@@ -65,7 +65,7 @@ inline float Coverage(float d) { return Clamp01(0.5f - d); }
 
 // Signed distances (pixels) used by the shape helpers.
 float SdSegment(float px, float py, float ax, float ay, float bx, float by);  // unsigned distance
-float SdPolygon(float px, float py, const std::vector<float>& xy);          // closed polygon, even-odd
+float SdPolygon(float px, float py, const std::vector<float>& xy);            // closed polygon, even-odd
 
 // Shapes drawn with antialiased edges over an image. Colours blend by coverage.
 void FillCircle(Image& img, float cx, float cy, float r, Rgb c, float alpha = 1.0f);
@@ -79,18 +79,21 @@ struct Mask {
     Mask(int w, int h) : width(w), height(h), v(static_cast<size_t>(w) * h, 0.0f) {}
     float& At(int x, int y) { return v[static_cast<size_t>(y) * width + x]; }
     float At(int x, int y) const { return v[static_cast<size_t>(y) * width + x]; }
-    void Max(int x, int y, float a) { float& m = At(x, y); if (a > m) m = a; }
+    void Max(int x, int y, float a) {
+        float& m = At(x, y);
+        if (a > m) m = a;
+    }
 };
 
 // The stroke font: every printable character (32..126) is a set of polylines
 // on a grid 4 units wide, capitals from y = 0 to the base line at y = 6,
 // lower case from y = 2, descenders to y = 8.
 struct TextStyle {
-    float unit = 1.0f;      // pixels per grid unit (horizontal and vertical)
-    float aspect = 1.0f;    // vertical stretch of the grid
-    float radius = 0.8f;    // stroke half width in pixels
-    float slant = 0.0f;     // x shift per pixel above the base line (italic)
-    float advance = 5.5f;   // grid units from one character to the next
+    float unit = 1.0f;     // pixels per grid unit (horizontal and vertical)
+    float aspect = 1.0f;   // vertical stretch of the grid
+    float radius = 0.8f;   // stroke half width in pixels
+    float slant = 0.0f;    // x shift per pixel above the base line (italic)
+    float advance = 5.5f;  // grid units from one character to the next
 };
 
 // Adds the coverage of text to mask m, with the top-left of the first

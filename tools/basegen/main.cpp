@@ -15,7 +15,6 @@
 #include "tools/basegen/textures.h"
 #include "tools/basegen/tracks.h"
 
-
 namespace {
 
 bool Step(const char* what, bool ok) {

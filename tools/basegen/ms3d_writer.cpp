@@ -12,9 +12,7 @@ Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
 Vec3 Normalized(Vec3 a) {
     float l = Length(a);
@@ -40,8 +38,7 @@ int Ms3dModelData::AddVertex(Vec3 p) {
     return int(vertices.size()) - 1;
 }
 
-int Ms3dModelData::AddTriangle(int group, int a, int b, int c, const Vec3 n[3], const float s[3],
-                               const float t[3]) {
+int Ms3dModelData::AddTriangle(int group, int a, int b, int c, const Vec3 n[3], const float s[3], const float t[3]) {
     Ms3dTriangle tri;
     tri.vertices[0] = uint16_t(a);
     tri.vertices[1] = uint16_t(b);
@@ -165,8 +162,7 @@ void PutChars(std::vector<uint8_t>& out, const std::string& s, size_t size) {
 }  // namespace
 
 std::vector<uint8_t> SerializeMs3d(const Ms3dModelData& m) {
-    if (m.vertices.size() > 65535 || m.triangles.size() > 65535 || m.groups.size() > 255 ||
-        m.materials.size() > 127)
+    if (m.vertices.size() > 65535 || m.triangles.size() > 65535 || m.groups.size() > 255 || m.materials.size() > 127)
         return {};
     std::vector<uint8_t> out;
     const char id[] = "MS3D000000";  // the id has no terminator

@@ -27,9 +27,9 @@ struct Ms3dTriangle {
 };
 
 struct Ms3dGroup {
-    std::string name;               // at most 31 characters are kept
+    std::string name;                 // at most 31 characters are kept
     std::vector<uint16_t> triangles;  // every triangle in exactly one group
-    int8_t material = -1;           // index into the materials
+    int8_t material = -1;             // index into the materials
 };
 
 struct Ms3dMaterial {

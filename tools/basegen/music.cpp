@@ -84,88 +84,90 @@ void PlayNote(Mix2& mix, size_t start, float seconds, float midi, float vel, flo
     const float hz = MidiHz(midi);
     Noise rnd(seed);
     switch (voice) {
-        case Voice::Bass: {
-            // Saw through a low pass that closes after the attack, plus a sine sub.
-            size_t len = static_cast<size_t>((seconds + 0.08f) * kRate);
-            Saw osc(hz, 0.0f);
-            Svf f;
-            float ph = 0;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float env = HeldEnvelope(t, seconds, 300.0f, 60.0f) * (0.75f + 0.25f * std::exp(-t * 6.0f));
-                float cut = 250.0f + 1400.0f * std::exp(-t * 14.0f) * vel;
-                ph += 2 * kPi * hz / kRate;
-                float v = f.Run(osc.Next(), cut, 0.7f) * 0.7f + std::sin(ph) * 0.6f;
-                mix.Add(start + i, v * env * vel, pan);
-            }
-            break;
+    case Voice::Bass: {
+        // Saw through a low pass that closes after the attack, plus a sine sub.
+        size_t len = static_cast<size_t>((seconds + 0.08f) * kRate);
+        Saw osc(hz, 0.0f);
+        Svf f;
+        float ph = 0;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float env = HeldEnvelope(t, seconds, 300.0f, 60.0f) * (0.75f + 0.25f * std::exp(-t * 6.0f));
+            float cut = 250.0f + 1400.0f * std::exp(-t * 14.0f) * vel;
+            ph += 2 * kPi * hz / kRate;
+            float v = f.Run(osc.Next(), cut, 0.7f) * 0.7f + std::sin(ph) * 0.6f;
+            mix.Add(start + i, v * env * vel, pan);
         }
-        case Voice::Pad: {
-            // Three detuned saws, soft attack and release, gentle low pass.
-            const float attack = 0.35f, release = 0.9f;
-            size_t len = static_cast<size_t>((seconds + release) * kRate);
-            Saw a(hz * 0.997f, rnd.Next() * 0.5f + 0.5f), b(hz * 1.003f, rnd.Next() * 0.5f + 0.5f),
-                c(hz * 2.0f * 1.001f, rnd.Next() * 0.5f + 0.5f);
-            Svf fl, fr;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float env = std::min(1.0f, t / attack) * (t < seconds ? 1.0f : std::exp(-(t - seconds) * 5.0f));
-                float sa = a.Next(), sb = b.Next(), sc = c.Next() * 0.3f;
-                float cut = 900.0f + 500.0f * std::sin(t * 0.9f + midi);
-                float vl = fl.Run(sa + sc, cut, 1.0f), vr = fr.Run(sb + sc, cut, 1.0f);
-                size_t k = (start + i) % mix.n;
-                mix.l[k] += (vl * (0.8f - pan * 0.3f)) * env * vel;
-                mix.r[k] += (vr * (0.8f + pan * 0.3f)) * env * vel;
-            }
-            break;
+        break;
+    }
+    case Voice::Pad: {
+        // Three detuned saws, soft attack and release, gentle low pass.
+        const float attack = 0.35f, release = 0.9f;
+        size_t len = static_cast<size_t>((seconds + release) * kRate);
+        Saw a(hz * 0.997f, rnd.Next() * 0.5f + 0.5f), b(hz * 1.003f, rnd.Next() * 0.5f + 0.5f),
+            c(hz * 2.0f * 1.001f, rnd.Next() * 0.5f + 0.5f);
+        Svf fl, fr;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float env = std::min(1.0f, t / attack) * (t < seconds ? 1.0f : std::exp(-(t - seconds) * 5.0f));
+            float sa = a.Next(), sb = b.Next(), sc = c.Next() * 0.3f;
+            float cut = 900.0f + 500.0f * std::sin(t * 0.9f + midi);
+            float vl = fl.Run(sa + sc, cut, 1.0f), vr = fr.Run(sb + sc, cut, 1.0f);
+            size_t k = (start + i) % mix.n;
+            mix.l[k] += (vl * (0.8f - pan * 0.3f)) * env * vel;
+            mix.r[k] += (vr * (0.8f + pan * 0.3f)) * env * vel;
         }
-        case Voice::Pluck: {
-            // FM pluck for arpeggios: a bright attack that mellows quickly.
-            size_t len = static_cast<size_t>(std::min(seconds + 0.35f, 1.2f) * kRate);
-            float pc = 0, pm = 0;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float env = std::min(1.0f, t * 800.0f) * std::exp(-t * 7.0f);
-                float index = 2.5f * std::exp(-t * 18.0f);
-                pm += 2 * kPi * hz * 2.0f / kRate;
-                pc += 2 * kPi * hz / kRate;
-                mix.Add(start + i, std::sin(pc + index * std::sin(pm)) * env * vel, pan);
-            }
-            break;
+        break;
+    }
+    case Voice::Pluck: {
+        // FM pluck for arpeggios: a bright attack that mellows quickly.
+        size_t len = static_cast<size_t>(std::min(seconds + 0.35f, 1.2f) * kRate);
+        float pc = 0, pm = 0;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float env = std::min(1.0f, t * 800.0f) * std::exp(-t * 7.0f);
+            float index = 2.5f * std::exp(-t * 18.0f);
+            pm += 2 * kPi * hz * 2.0f / kRate;
+            pc += 2 * kPi * hz / kRate;
+            mix.Add(start + i, std::sin(pc + index * std::sin(pm)) * env * vel, pan);
         }
-        case Voice::Lead: {
-            // Saw lead with delayed vibrato and a soft filter.
-            size_t len = static_cast<size_t>((seconds + 0.15f) * kRate);
-            Saw a(hz, 0.0f), b(hz * 1.004f, 0.3f);
-            Svf f;
-            float vib = 0;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float env = HeldEnvelope(t, seconds, 60.0f, 30.0f) * (0.8f + 0.2f * std::exp(-t * 4.0f));
-                vib += 2 * kPi * 5.5f / kRate;
-                float depth = std::min(1.0f, t * 2.5f) * 0.004f;
-                a.dt = hz * (1.0f + depth * std::sin(vib)) / kRate;
-                b.dt = a.dt * 1.004f;
-                float v = f.Run(a.Next() + b.Next() * 0.6f, 1800.0f + 1200.0f * std::exp(-t * 5.0f), 0.9f);
-                mix.Add(start + i, v * env * vel * 0.6f, pan);
-            }
-            break;
+        break;
+    }
+    case Voice::Lead: {
+        // Saw lead with delayed vibrato and a soft filter.
+        size_t len = static_cast<size_t>((seconds + 0.15f) * kRate);
+        Saw a(hz, 0.0f), b(hz * 1.004f, 0.3f);
+        Svf f;
+        float vib = 0;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float env = HeldEnvelope(t, seconds, 60.0f, 30.0f) * (0.8f + 0.2f * std::exp(-t * 4.0f));
+            vib += 2 * kPi * 5.5f / kRate;
+            float depth = std::min(1.0f, t * 2.5f) * 0.004f;
+            a.dt = hz * (1.0f + depth * std::sin(vib)) / kRate;
+            b.dt = a.dt * 1.004f;
+            float v = f.Run(a.Next() + b.Next() * 0.6f, 1800.0f + 1200.0f * std::exp(-t * 5.0f), 0.9f);
+            mix.Add(start + i, v * env * vel * 0.6f, pan);
         }
-        case Voice::Bell: {
-            // Electric-piano like bell: FM with a tine partial.
-            size_t len = static_cast<size_t>(std::min(seconds + 0.8f, 2.5f) * kRate);
-            float pc = 0, pm = 0, pt = 0;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float env = std::min(1.0f, t * 500.0f) * std::exp(-t * 2.2f) * (t < seconds ? 1.0f : std::exp(-(t - seconds) * 8.0f));
-                pm += 2 * kPi * hz / kRate;
-                pc += 2 * kPi * hz / kRate;
-                pt += 2 * kPi * hz * 7.0f / kRate;
-                float v = std::sin(pc + 1.2f * std::exp(-t * 3.0f) * std::sin(pm)) + 0.25f * std::sin(pt) * std::exp(-t * 14.0f);
-                mix.Add(start + i, v * env * vel * 0.7f, pan);
-            }
-            break;
+        break;
+    }
+    case Voice::Bell: {
+        // Electric-piano like bell: FM with a tine partial.
+        size_t len = static_cast<size_t>(std::min(seconds + 0.8f, 2.5f) * kRate);
+        float pc = 0, pm = 0, pt = 0;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float env = std::min(1.0f, t * 500.0f) * std::exp(-t * 2.2f) *
+                        (t < seconds ? 1.0f : std::exp(-(t - seconds) * 8.0f));
+            pm += 2 * kPi * hz / kRate;
+            pc += 2 * kPi * hz / kRate;
+            pt += 2 * kPi * hz * 7.0f / kRate;
+            float v =
+                std::sin(pc + 1.2f * std::exp(-t * 3.0f) * std::sin(pm)) + 0.25f * std::sin(pt) * std::exp(-t * 14.0f);
+            mix.Add(start + i, v * env * vel * 0.7f, pan);
         }
+        break;
+    }
     }
 }
 
@@ -174,56 +176,56 @@ enum class Drum { Kick, Snare, Hat, OpenHat, Clap, Tom };
 void PlayDrum(Mix2& mix, size_t start, Drum d, float vel, uint32_t seed) {
     Noise rnd(seed);
     switch (d) {
-        case Drum::Kick: {
-            size_t len = static_cast<size_t>(0.35f * kRate);
-            float ph = 0;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float f = 45.0f + 110.0f * std::exp(-t * 30.0f);
-                ph += 2 * kPi * f / kRate;
-                float v = std::sin(ph) * std::exp(-t * 9.0f) + 0.3f * rnd.Next() * std::exp(-t * 300.0f);
-                mix.Add(start + i, std::tanh(v * 1.5f) * vel, 0.0f);
-            }
-            break;
+    case Drum::Kick: {
+        size_t len = static_cast<size_t>(0.35f * kRate);
+        float ph = 0;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float f = 45.0f + 110.0f * std::exp(-t * 30.0f);
+            ph += 2 * kPi * f / kRate;
+            float v = std::sin(ph) * std::exp(-t * 9.0f) + 0.3f * rnd.Next() * std::exp(-t * 300.0f);
+            mix.Add(start + i, std::tanh(v * 1.5f) * vel, 0.0f);
         }
-        case Drum::Snare:
-        case Drum::Clap: {
-            size_t len = static_cast<size_t>(0.25f * kRate);
-            dsp::Biquad bp = dsp::Biquad::Make(dsp::Biquad::BandPass, d == Drum::Clap ? 1300.0f : 2000.0f, 0.8f, kRate);
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float noiseEnv = d == Drum::Clap
-                                     ? std::exp(-std::fmod(t, 0.011f) * 300.0f) * (t < 0.033f ? 1.0f : 0.0f) + std::exp(-t * 18.0f) * (t >= 0.022f ? 0.8f : 0.0f)
-                                     : std::exp(-t * 22.0f);
-                float tone = d == Drum::Snare ? std::sin(2 * kPi * 190.0f * t) * std::exp(-t * 30.0f) * 0.6f : 0.0f;
-                mix.Add(start + i, (bp.Run(rnd.Next()) * 2.2f * noiseEnv + tone) * vel, 0.1f);
-            }
-            break;
+        break;
+    }
+    case Drum::Snare:
+    case Drum::Clap: {
+        size_t len = static_cast<size_t>(0.25f * kRate);
+        dsp::Biquad bp = dsp::Biquad::Make(dsp::Biquad::BandPass, d == Drum::Clap ? 1300.0f : 2000.0f, 0.8f, kRate);
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float noiseEnv = d == Drum::Clap ? std::exp(-std::fmod(t, 0.011f) * 300.0f) * (t < 0.033f ? 1.0f : 0.0f) +
+                                                   std::exp(-t * 18.0f) * (t >= 0.022f ? 0.8f : 0.0f)
+                                             : std::exp(-t * 22.0f);
+            float tone = d == Drum::Snare ? std::sin(2 * kPi * 190.0f * t) * std::exp(-t * 30.0f) * 0.6f : 0.0f;
+            mix.Add(start + i, (bp.Run(rnd.Next()) * 2.2f * noiseEnv + tone) * vel, 0.1f);
         }
-        case Drum::Hat:
-        case Drum::OpenHat: {
-            size_t len = static_cast<size_t>((d == Drum::Hat ? 0.06f : 0.3f) * kRate);
-            float prev = 0;
-            float decay = d == Drum::Hat ? 70.0f : 12.0f;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                float w = rnd.Next();
-                float hp = w - prev;  // crude high pass
-                prev = w;
-                mix.Add(start + i, hp * 0.35f * std::exp(-t * decay) * vel, 0.35f);
-            }
-            break;
+        break;
+    }
+    case Drum::Hat:
+    case Drum::OpenHat: {
+        size_t len = static_cast<size_t>((d == Drum::Hat ? 0.06f : 0.3f) * kRate);
+        float prev = 0;
+        float decay = d == Drum::Hat ? 70.0f : 12.0f;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            float w = rnd.Next();
+            float hp = w - prev;  // crude high pass
+            prev = w;
+            mix.Add(start + i, hp * 0.35f * std::exp(-t * decay) * vel, 0.35f);
         }
-        case Drum::Tom: {
-            size_t len = static_cast<size_t>(0.3f * kRate);
-            float ph = 0;
-            for (size_t i = 0; i < len; ++i) {
-                float t = i / kRate;
-                ph += 2 * kPi * (95.0f + 60.0f * std::exp(-t * 20.0f)) / kRate;
-                mix.Add(start + i, std::sin(ph) * std::exp(-t * 10.0f) * vel, -0.3f);
-            }
-            break;
+        break;
+    }
+    case Drum::Tom: {
+        size_t len = static_cast<size_t>(0.3f * kRate);
+        float ph = 0;
+        for (size_t i = 0; i < len; ++i) {
+            float t = i / kRate;
+            ph += 2 * kPi * (95.0f + 60.0f * std::exp(-t * 20.0f)) / kRate;
+            mix.Add(start + i, std::sin(ph) * std::exp(-t * 10.0f) * vel, -0.3f);
         }
+        break;
+    }
     }
 }
 
@@ -237,11 +239,11 @@ struct Style {
     int scale[7];           // semitones of the scale
     std::vector<int> prog;  // chord roots (scale degrees), one per bar, repeated
     int bars;
-    int drums;              // 0 soft, 1 rock, 2 funk, 3 four on the floor, 4 half time
-    int bass;               // 0 long notes, 1 eighths, 2 syncopated, 3 off-beat
+    int drums;  // 0 soft, 1 rock, 2 funk, 3 four on the floor, 4 half time
+    int bass;   // 0 long notes, 1 eighths, 2 syncopated, 3 off-beat
     Voice melody;
     Voice arp;
-    float swing;            // delay of odd 16ths, in 16ths
+    float swing;  // delay of odd 16ths, in 16ths
     uint32_t seed;
 };
 
@@ -256,16 +258,18 @@ Style MakeStyle(int index) {
         return s;
     };
     switch (index) {
-        case 0:  // menu: calm, warm, major
-            return with({"menu.ogg", 92, 62, {}, {0, 5, 3, 4, 0, 5, 1, 4}, 16, 0, 0, Voice::Bell, Voice::Pluck, 0.12f, 901}, kMajor);
-        case 1:  // driving rock in minor
-            return with({"1.ogg", 128, 57, {}, {0, 5, 2, 6}, 24, 1, 1, Voice::Lead, Voice::Pluck, 0.0f, 902}, kMinor);
-        case 2:  // funky dorian groove
-            return with({"2.ogg", 112, 60, {}, {0, 0, 3, 3, 0, 0, 4, 3}, 24, 2, 2, Voice::Bell, Voice::Pluck, 0.18f, 903}, kDorian);
-        case 3:  // fast four on the floor
-            return with({"3.ogg", 140, 64, {}, {0, 5, 3, 4}, 32, 3, 3, Voice::Lead, Voice::Pluck, 0.0f, 904}, kMinor);
-        default:  // wide, anthemic half time
-            return with({"4.ogg", 120, 55, {}, {0, 4, 5, 3}, 24, 4, 1, Voice::Lead, Voice::Bell, 0.0f, 905}, kMixolydian);
+    case 0:  // menu: calm, warm, major
+        return with({"menu.ogg", 92, 62, {}, {0, 5, 3, 4, 0, 5, 1, 4}, 16, 0, 0, Voice::Bell, Voice::Pluck, 0.12f, 901},
+                    kMajor);
+    case 1:  // driving rock in minor
+        return with({"1.ogg", 128, 57, {}, {0, 5, 2, 6}, 24, 1, 1, Voice::Lead, Voice::Pluck, 0.0f, 902}, kMinor);
+    case 2:  // funky dorian groove
+        return with({"2.ogg", 112, 60, {}, {0, 0, 3, 3, 0, 0, 4, 3}, 24, 2, 2, Voice::Bell, Voice::Pluck, 0.18f, 903},
+                    kDorian);
+    case 3:  // fast four on the floor
+        return with({"3.ogg", 140, 64, {}, {0, 5, 3, 4}, 32, 3, 3, Voice::Lead, Voice::Pluck, 0.0f, 904}, kMinor);
+    default:  // wide, anthemic half time
+        return with({"4.ogg", 120, 55, {}, {0, 4, 5, 3}, 24, 4, 1, Voice::Lead, Voice::Bell, 0.0f, 905}, kMixolydian);
     }
 }
 
@@ -276,16 +280,16 @@ int DegreeToMidi(const Style& s, int degree) {
 }
 
 struct MelodyNote {
-    int step;     // 16th within the 2-bar motif
-    int length;   // in 16ths
-    int degree;   // scale degree (over octaves)
+    int step;    // 16th within the 2-bar motif
+    int length;  // in 16ths
+    int degree;  // scale degree (over octaves)
 };
 
 // A two-bar motif: a rhythm from the seed, pitches fitted to the chords.
 std::vector<MelodyNote> MakeMotif(Rng& rng, const Style& s, int chordA, int chordB, int start) {
-    static const int rhythms[6][8] = {
-        {0, 4, 6, 8, 12, 16, 20, 24}, {0, 3, 6, 8, 10, 16, 22, 24}, {0, 2, 4, 8, 14, 16, 18, 24},
-        {0, 6, 8, 12, 14, 16, 24, 28}, {2, 4, 8, 10, 12, 18, 20, 24}, {0, 4, 8, 11, 14, 16, 20, 26}};
+    static const int rhythms[6][8] = {{0, 4, 6, 8, 12, 16, 20, 24},  {0, 3, 6, 8, 10, 16, 22, 24},
+                                      {0, 2, 4, 8, 14, 16, 18, 24},  {0, 6, 8, 12, 14, 16, 24, 28},
+                                      {2, 4, 8, 10, 12, 18, 20, 24}, {0, 4, 8, 11, 14, 16, 20, 26}};
     const int* r = rhythms[rng.Int(6)];
     std::vector<MelodyNote> out;
     int degree = start;
@@ -358,17 +362,35 @@ std::vector<float> Compose(const Style& s) {
         std::vector<std::pair<int, int>> bassHits;  // (step, length)
         std::vector<int> bassDeg;                   // 0 root, 4 fifth, 7 octave (semitone offsets)
         switch (s.bass) {
-            case 0: bassHits = {{0, 8}, {8, 6}, {14, 2}}; bassDeg = {0, 7, 12}; break;
-            case 1: for (int e = 0; e < 8; ++e) { bassHits.push_back({e * 2, 2}); bassDeg.push_back(e == 7 ? 7 : (e == 3 ? 12 : 0)); } break;
-            case 2: bassHits = {{0, 3}, {3, 2}, {6, 2}, {8, 2}, {10, 1}, {11, 3}, {14, 2}}; bassDeg = {0, 12, 10, 0, 7, 12, 0}; break;
-            default: for (int q = 0; q < 4; ++q) { bassHits.push_back({q * 4 + 2, 2}); bassDeg.push_back(q == 3 ? 12 : 0); } bassHits.push_back({0, 1}); bassDeg.push_back(0); break;
+        case 0:
+            bassHits = {{0, 8}, {8, 6}, {14, 2}};
+            bassDeg = {0, 7, 12};
+            break;
+        case 1:
+            for (int e = 0; e < 8; ++e) {
+                bassHits.push_back({e * 2, 2});
+                bassDeg.push_back(e == 7 ? 7 : (e == 3 ? 12 : 0));
+            }
+            break;
+        case 2:
+            bassHits = {{0, 3}, {3, 2}, {6, 2}, {8, 2}, {10, 1}, {11, 3}, {14, 2}};
+            bassDeg = {0, 12, 10, 0, 7, 12, 0};
+            break;
+        default:
+            for (int q = 0; q < 4; ++q) {
+                bassHits.push_back({q * 4 + 2, 2});
+                bassDeg.push_back(q == 3 ? 12 : 0);
+            }
+            bassHits.push_back({0, 1});
+            bassDeg.push_back(0);
+            break;
         }
         for (size_t h = 0; h < bassHits.size(); ++h) {
             int semis = bassDeg[h];
             if (semis == 10) semis = DegreeToMidi(s, chord + 6) - DegreeToMidi(s, chord);  // the chord's seventh
-            PlayNote(bass, at(bar * 16 + bassHits[h].first), static_cast<float>(bassHits[h].second * stepLen / kRate) * 0.9f,
-                     static_cast<float>(root + semis), (0.55f * energy + 0.2f) * (s.bass == 0 ? 0.7f : 1.0f), 0.0f,
-                     Voice::Bass, ++noteSeed);
+            PlayNote(bass, at(bar * 16 + bassHits[h].first),
+                     static_cast<float>(bassHits[h].second * stepLen / kRate) * 0.9f, static_cast<float>(root + semis),
+                     (0.55f * energy + 0.2f) * (s.bass == 0 ? 0.7f : 1.0f), 0.0f, Voice::Bass, ++noteSeed);
         }
 
         // Arpeggio in sixteenths or eighths over the chord.
@@ -380,8 +402,9 @@ std::vector<float> Compose(const Style& s) {
                 int idx = (st / every) % 8;
                 int deg = chord + pattern[idx];
                 float vel = (st % 4 == 0 ? 0.22f : 0.15f) * (s.drums == 0 ? 1.2f : 1.0f);
-                PlayNote(arp, at(bar * 16 + st), static_cast<float>(every * stepLen / kRate), static_cast<float>(DegreeToMidi(s, deg) + 12),
-                         vel, std::sin(st * 0.7f) * 0.5f, s.arp, ++noteSeed);
+                PlayNote(arp, at(bar * 16 + st), static_cast<float>(every * stepLen / kRate),
+                         static_cast<float>(DegreeToMidi(s, deg) + 12), vel, std::sin(st * 0.7f) * 0.5f, s.arp,
+                         ++noteSeed);
             }
         }
 
@@ -429,33 +452,37 @@ std::vector<float> Compose(const Style& s) {
             float e = energy;
             bool fill = lastBar && st >= 12;
             switch (s.drums) {
-                case 0:
-                    if (st == 0 || st == 10) PlayDrum(drums, pos, Drum::Kick, 0.55f, ++noteSeed);
-                    if (st == 4 || st == 12) PlayDrum(drums, pos, Drum::Clap, 0.22f, ++noteSeed);
-                    if (st % 2 == 0) PlayDrum(drums, pos, Drum::Hat, 0.25f + (st % 4 == 2 ? 0.1f : 0.0f), ++noteSeed);
-                    break;
-                case 1:
-                    if (st == 0 || st == 8 || (st == 10 && bar % 2 == 1)) PlayDrum(drums, pos, Drum::Kick, 0.9f, ++noteSeed);
-                    if ((st == 4 || st == 12) && !fill) PlayDrum(drums, pos, Drum::Snare, 0.7f * e, ++noteSeed);
-                    if (st % 2 == 0) PlayDrum(drums, pos, st == 14 && bar % 2 == 1 ? Drum::OpenHat : Drum::Hat, 0.45f * e, ++noteSeed);
-                    break;
-                case 2:
-                    if (st == 0 || st == 3 || st == 10) PlayDrum(drums, pos, Drum::Kick, 0.85f, ++noteSeed);
-                    if ((st == 4 || st == 12) && !fill) PlayDrum(drums, pos, Drum::Snare, 0.7f, ++noteSeed);
-                    if (st == 7 || st == 15) PlayDrum(drums, pos, Drum::Snare, 0.18f, ++noteSeed);
-                    PlayDrum(drums, pos, Drum::Hat, (st % 4 == 0 ? 0.45f : (st % 2 ? 0.2f : 0.32f)) * e, ++noteSeed);
-                    break;
-                case 3:
-                    if (st % 4 == 0) PlayDrum(drums, pos, Drum::Kick, 0.95f, ++noteSeed);
-                    if ((st == 4 || st == 12) && !fill && bar >= 8) PlayDrum(drums, pos, Drum::Clap, 0.55f, ++noteSeed);
-                    if (st % 4 == 2) PlayDrum(drums, pos, Drum::OpenHat, 0.35f * e, ++noteSeed);
-                    else PlayDrum(drums, pos, Drum::Hat, 0.18f * e, ++noteSeed);
-                    break;
-                default:
-                    if (st == 0 || st == 7 || st == 10) PlayDrum(drums, pos, Drum::Kick, 0.9f, ++noteSeed);
-                    if (st == 8 && !fill) PlayDrum(drums, pos, Drum::Snare, 0.8f * e, ++noteSeed);
-                    if (st % 2 == 0) PlayDrum(drums, pos, Drum::Hat, 0.35f * e, ++noteSeed);
-                    break;
+            case 0:
+                if (st == 0 || st == 10) PlayDrum(drums, pos, Drum::Kick, 0.55f, ++noteSeed);
+                if (st == 4 || st == 12) PlayDrum(drums, pos, Drum::Clap, 0.22f, ++noteSeed);
+                if (st % 2 == 0) PlayDrum(drums, pos, Drum::Hat, 0.25f + (st % 4 == 2 ? 0.1f : 0.0f), ++noteSeed);
+                break;
+            case 1:
+                if (st == 0 || st == 8 || (st == 10 && bar % 2 == 1))
+                    PlayDrum(drums, pos, Drum::Kick, 0.9f, ++noteSeed);
+                if ((st == 4 || st == 12) && !fill) PlayDrum(drums, pos, Drum::Snare, 0.7f * e, ++noteSeed);
+                if (st % 2 == 0)
+                    PlayDrum(drums, pos, st == 14 && bar % 2 == 1 ? Drum::OpenHat : Drum::Hat, 0.45f * e, ++noteSeed);
+                break;
+            case 2:
+                if (st == 0 || st == 3 || st == 10) PlayDrum(drums, pos, Drum::Kick, 0.85f, ++noteSeed);
+                if ((st == 4 || st == 12) && !fill) PlayDrum(drums, pos, Drum::Snare, 0.7f, ++noteSeed);
+                if (st == 7 || st == 15) PlayDrum(drums, pos, Drum::Snare, 0.18f, ++noteSeed);
+                PlayDrum(drums, pos, Drum::Hat, (st % 4 == 0 ? 0.45f : (st % 2 ? 0.2f : 0.32f)) * e, ++noteSeed);
+                break;
+            case 3:
+                if (st % 4 == 0) PlayDrum(drums, pos, Drum::Kick, 0.95f, ++noteSeed);
+                if ((st == 4 || st == 12) && !fill && bar >= 8) PlayDrum(drums, pos, Drum::Clap, 0.55f, ++noteSeed);
+                if (st % 4 == 2)
+                    PlayDrum(drums, pos, Drum::OpenHat, 0.35f * e, ++noteSeed);
+                else
+                    PlayDrum(drums, pos, Drum::Hat, 0.18f * e, ++noteSeed);
+                break;
+            default:
+                if (st == 0 || st == 7 || st == 10) PlayDrum(drums, pos, Drum::Kick, 0.9f, ++noteSeed);
+                if (st == 8 && !fill) PlayDrum(drums, pos, Drum::Snare, 0.8f * e, ++noteSeed);
+                if (st % 2 == 0) PlayDrum(drums, pos, Drum::Hat, 0.35f * e, ++noteSeed);
+                break;
             }
             if (fill && s.drums != 0) {
                 PlayDrum(drums, pos, st < 14 ? Drum::Tom : Drum::Snare, 0.35f + 0.1f * (st - 12), ++noteSeed);
@@ -499,7 +526,8 @@ std::vector<float> Compose(const Style& s) {
             std::vector<float>& out = side == 0 ? L : R;
             std::vector<float> in(n);
             for (size_t i = 0; i < n; ++i)
-                in[i] = (drums.l[i] + drums.r[i]) * 0.12f + (pad.l[i] + pad.r[i]) * 0.15f + (lead.l[i] + lead.r[i] + arp.l[i] + arp.r[i]) * 0.2f;
+                in[i] = (drums.l[i] + drums.r[i]) * 0.12f + (pad.l[i] + pad.r[i]) * 0.15f +
+                        (lead.l[i] + lead.r[i] + arp.l[i] + arp.r[i]) * 0.2f;
             std::vector<std::vector<float>> comb(4), ap(2);
             std::vector<size_t> ci(4, 0), ai(2, 0);
             std::vector<float> damp(4, 0.0f);

@@ -29,15 +29,15 @@ size_t Samples(float seconds) { return static_cast<size_t>(seconds * kRate); }
 // beat.
 
 struct EngineVoice {
-    float resonance;      // exhaust resonance (Hz)
-    float ringMs;         // how long each pulse rings
-    float body;           // weight of the tone at the firing frequency
-    float crank;          // weight of the tone at half the firing frequency
-    float noise;          // intake and mechanical noise
-    float cyl[4];         // relative strength of each cylinder
-    float drive;          // saturation of the whole
-    float lowpass;        // final tone control (Hz)
-    float misfire;        // chance of a weak, popping pulse (off-throttle)
+    float resonance;  // exhaust resonance (Hz)
+    float ringMs;     // how long each pulse rings
+    float body;       // weight of the tone at the firing frequency
+    float crank;      // weight of the tone at half the firing frequency
+    float noise;      // intake and mechanical noise
+    float cyl[4];     // relative strength of each cylinder
+    float drive;      // saturation of the whole
+    float lowpass;    // final tone control (Hz)
+    float misfire;    // chance of a weak, popping pulse (off-throttle)
     uint32_t seed;
 };
 
@@ -99,13 +99,14 @@ std::vector<float> Skid() {
     OnePole wobble(3.0f, kRate), level(6.0f, kRate);
     float phase = 0, phase2 = 0;
     for (size_t i = 0; i < total; ++i) {
-        float w = wobble.Run(rnd.Next() * 40.0f);       // slow pitch drift
+        float w = wobble.Run(rnd.Next() * 40.0f);  // slow pitch drift
         float lv = 0.6f + 0.4f * level.Run(rnd.Next() * 8.0f);
         float f = 980.0f + 120.0f * w;
         phase += kTwoPi * f / kRate;
         phase2 += kTwoPi * f * 2.03f / kRate;
         float squeal = std::sin(phase) + 0.35f * std::sin(phase2) + 0.15f * std::sin(phase * 3.0f);
-        x[i] = lv * (0.55f * squeal * (0.8f + 0.2f * std::sin(kTwoPi * 23.0f * i / kRate))) + 0.35f * hiss.Run(rnd.Next());
+        x[i] =
+            lv * (0.55f * squeal * (0.8f + 0.2f * std::sin(kTwoPi * 23.0f * i / kRate))) + 0.35f * hiss.Run(rnd.Next());
     }
     std::vector<float> loop = dsp::CrossfadeLoop(x, n, fade, true);
     dsp::Normalize(loop, 0.6f);
@@ -210,8 +211,9 @@ std::vector<float> Chime() {
             float t = i / kRate;
             float env = std::min(1.0f, t * 400.0f) * std::exp(-t * 5.0f);
             float f = notes[k];
-            x[start + i] += env * (std::sin(kTwoPi * f * t) + 0.3f * std::sin(kTwoPi * f * 2.76f * t) * std::exp(-t * 12.0f) +
-                                   0.12f * std::sin(kTwoPi * f * 5.4f * t) * std::exp(-t * 25.0f));
+            x[start + i] +=
+                env * (std::sin(kTwoPi * f * t) + 0.3f * std::sin(kTwoPi * f * 2.76f * t) * std::exp(-t * 12.0f) +
+                       0.12f * std::sin(kTwoPi * f * 5.4f * t) * std::exp(-t * 25.0f));
         }
     }
     dsp::FadeEnds(x, 4, Samples(0.1f));
@@ -244,8 +246,8 @@ std::vector<float> Click() {
     Noise rnd(44);
     for (size_t i = 0; i < x.size(); ++i) {
         float t = i / kRate;
-        x[i] = std::sin(kTwoPi * 1760.0f * t) * std::exp(-t * 70.0f) + 0.5f * std::sin(kTwoPi * 440.0f * t) * std::exp(-t * 50.0f) +
-               0.3f * rnd.Next() * std::exp(-t * 400.0f);
+        x[i] = std::sin(kTwoPi * 1760.0f * t) * std::exp(-t * 70.0f) +
+               0.5f * std::sin(kTwoPi * 440.0f * t) * std::exp(-t * 50.0f) + 0.3f * rnd.Next() * std::exp(-t * 400.0f);
     }
     dsp::FadeEnds(x, 3, Samples(0.01f));
     dsp::Normalize(x, 0.55f);
@@ -275,9 +277,9 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int rate) {
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     Put32(b, 36 + dataBytes);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(b, 16);        // fmt chunk size
-    Put16(b, 1);         // PCM
-    Put16(b, 1);         // mono
+    Put32(b, 16);  // fmt chunk size
+    Put16(b, 1);   // PCM
+    Put16(b, 1);   // mono
     Put32(b, rate);
     Put32(b, rate * 2);  // bytes per second
     Put16(b, 2);         // block align
@@ -305,7 +307,8 @@ bool WriteSounds(const std::string& runDir) {
         {510.0f, 2.2f, 0.34f, 0.12f, 0.10f, {1.0f, 0.95f, 0.97f, 0.93f}, 1.6f, 3000.0f, 0.0f, 13},
         {300.0f, 3.8f, 0.36f, 0.32f, 0.12f, {1.0f, 0.8f, 0.9f, 0.78f}, 2.4f, 1800.0f, 0.0f, 14},
     };
-    const EngineVoice overrun = {380.0f, 2.4f, 0.16f, 0.22f, 0.2f, {0.6f, 0.5f, 0.55f, 0.45f}, 1.5f, 1700.0f, 0.12f, 15};
+    const EngineVoice overrun = {380.0f, 2.4f,    0.16f, 0.22f, 0.2f, {0.6f, 0.5f, 0.55f, 0.45f},
+                                 1.5f,   1700.0f, 0.12f, 15};
     std::vector<Effect> effects;
     for (int i = 0; i < 4; ++i) effects.push_back({nullptr, Engine(voices[i])});
     effects[0].name = "en1.wav";

@@ -37,18 +37,17 @@ constexpr const char* kRoadStartLine = "base/textures/road/startline.bmp";
 // top-to-bottom shade, panel lines and a stripe; it tiles in u.
 // kCarPaint[k - 1] for car type k.
 constexpr const char* kCarPaint[12] = {
-    "base/textures/cars/paint1.bmp",  "base/textures/cars/paint2.bmp",
-    "base/textures/cars/paint3.bmp",  "base/textures/cars/paint4.bmp",
-    "base/textures/cars/paint5.bmp",  "base/textures/cars/paint6.bmp",
-    "base/textures/cars/paint7.bmp",  "base/textures/cars/paint8.bmp",
-    "base/textures/cars/paint9.bmp",  "base/textures/cars/paint10.bmp",
-    "base/textures/cars/paint11.bmp", "base/textures/cars/paint12.bmp"};
-constexpr const char* kCarGlass = "base/textures/cars/glass.bmp";     // dark tinted glass, 128 x 128
-constexpr const char* kCarTyre = "base/textures/cars/tyre.bmp";       // tread: u around, v across, 128 x 128
-constexpr const char* kCarRim = "base/textures/cars/rim.bmp";         // wheel face, centred disc, 128 x 128
-constexpr const char* kCarDark = "base/textures/cars/dark.bmp";       // black plastic/underbody, 64 x 64
-constexpr const char* kCarChrome = "base/textures/cars/chrome.bmp";   // bumpers/grille metal, 64 x 64
-constexpr const char* kCarLights = "base/textures/cars/lights.bmp";   // head (left half) and tail (right half) lamps, 128 x 64
+    "base/textures/cars/paint1.bmp",  "base/textures/cars/paint2.bmp",  "base/textures/cars/paint3.bmp",
+    "base/textures/cars/paint4.bmp",  "base/textures/cars/paint5.bmp",  "base/textures/cars/paint6.bmp",
+    "base/textures/cars/paint7.bmp",  "base/textures/cars/paint8.bmp",  "base/textures/cars/paint9.bmp",
+    "base/textures/cars/paint10.bmp", "base/textures/cars/paint11.bmp", "base/textures/cars/paint12.bmp"};
+constexpr const char* kCarGlass = "base/textures/cars/glass.bmp";    // dark tinted glass, 128 x 128
+constexpr const char* kCarTyre = "base/textures/cars/tyre.bmp";      // tread: u around, v across, 128 x 128
+constexpr const char* kCarRim = "base/textures/cars/rim.bmp";        // wheel face, centred disc, 128 x 128
+constexpr const char* kCarDark = "base/textures/cars/dark.bmp";      // black plastic/underbody, 64 x 64
+constexpr const char* kCarChrome = "base/textures/cars/chrome.bmp";  // bumpers/grille metal, 64 x 64
+constexpr const char* kCarLights =
+    "base/textures/cars/lights.bmp";  // head (left half) and tail (right half) lamps, 128 x 64
 
 // Garage (tiling).
 constexpr const char* kGarageFloor = "base/textures/garage/floor.bmp";  // concrete tiles, 256 x 256

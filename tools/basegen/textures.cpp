@@ -55,7 +55,8 @@ void SaveMaskedPair(int colourIndex, int maskIndex, const Image& layer) {
 }
 
 void Paint(Image& img, const Mask& m, Rgb c, float alpha) {
-    PaintFn(img, m, [c](int, int) { return c; }, alpha);
+    PaintFn(
+        img, m, [c](int, int) { return c; }, alpha);
 }
 
 void PaintFn(Image& img, const Mask& m, const std::function<Rgb(int, int)>& colour, float alpha) {
@@ -81,7 +82,7 @@ void MakeFont() {
         TextStyle st;           // unit, aspect, radius, slant, advance
         float left, top, grow;  // ink origin in the cell, outline width
     };
-    const Face faces[2] = {{{1.4f, 1.18f, 0.95f, 0.14f, 5.5f}, 1.1f, 1.3f, 0.85f},   // set 0: slanted display
+    const Face faces[2] = {{{1.4f, 1.18f, 0.95f, 0.14f, 5.5f}, 1.1f, 1.3f, 0.85f},  // set 0: slanted display
                            {{1.65f, 1.0f, 0.78f, 0.0f, 5.5f}, 1.6f, 1.4f, 1.05f}};  // set 1: plain
     for (int set = 0; set < 2; ++set) {
         const TextStyle& st = faces[set].st;
@@ -151,10 +152,14 @@ void MakeDashboard() {
             float a = std::atan2(dy, dx);
             // The scale runs clockwise: from the 80 mark down to the end mark.
             float a0 = angleAt(80), a1 = angleAt(endKmh);
-            auto wrap = [](float v) { while (v > kPi) v -= 2 * kPi; while (v < -kPi) v += 2 * kPi; return v; };
+            auto wrap = [](float v) {
+                while (v > kPi) v -= 2 * kPi;
+                while (v < -kPi) v += 2 * kPi;
+                return v;
+            };
             float from0 = wrap(a0 - a), span = wrap(a0 - a1);
             if (from0 >= 0 && from0 <= span) {
-                float edge = std::min({d - (R - 14 * ppu), (R - 4 * ppu) - d}) ;
+                float edge = std::min({d - (R - 14 * ppu), (R - 4 * ppu) - d});
                 layer.Blend(x, y, Hex(0xc0201a), Clamp01(edge) * 0.9f);
             }
         }
@@ -206,8 +211,9 @@ void MakeNeedle() {
     Image layer(W, H, {0, 0, 0}, 0.0f);
     const float tip = 80.0f;
     // Tail and blade: a tapered arrow from the counterweight to the tip.
-    FillPolygon(layer, {px(-3.2f), py(-5), px(3.2f), py(-5), px(2.4f), py(10), px(0.7f), py(tip - 4), px(0), py(tip),
-                        px(-0.7f), py(tip - 4), px(-2.4f), py(10)},
+    FillPolygon(layer,
+                {px(-3.2f), py(-5), px(3.2f), py(-5), px(2.4f), py(10), px(0.7f), py(tip - 4), px(0), py(tip),
+                 px(-0.7f), py(tip - 4), px(-2.4f), py(10)},
                 Hex(0xe8461e));
     // A lighter edge on one side gives the blade some relief.
     FillPolygon(layer, {px(0), py(-5), px(3.2f), py(-5), px(2.4f), py(10), px(0.7f), py(tip - 4), px(0), py(tip)},
@@ -233,7 +239,6 @@ void MakeHudStrip() {
     }
     Save(Numbered(29), img);
 }
-
 
 // ---------------------------------------------------------------------------
 // Menus: backgrounds 15, 16, 19 (multiplied over the garage), item bar
@@ -265,7 +270,8 @@ Image MenuTint(int variant) {
                 // Shop: five offer panels down the middle.
                 for (int i = 0; i < 5; ++i) {
                     float top = 1 - (375 - 65 * i) / 600.0f, bot = 1 - (315 - 65 * i) / 600.0f;
-                    float inY = Smoothstep(top - 0.004f, top + 0.004f, v) * (1 - Smoothstep(bot - 0.004f, bot + 0.004f, v));
+                    float inY =
+                        Smoothstep(top - 0.004f, top + 0.004f, v) * (1 - Smoothstep(bot - 0.004f, bot + 0.004f, v));
                     float inX = Smoothstep(0.36f, 0.37f, u) * (1 - Smoothstep(0.96f, 0.97f, u));
                     col = Mix(col, Scale(col, 0.5f), inX * inY);
                 }
@@ -296,8 +302,10 @@ void MakeItemBar() {
             float rr = (bot - top) * 0.5f;
             float cy = (top + bot) * 0.5f;
             float d;
-            if (sx < right - rr) d = std::fabs(sy - cy) - rr;
-            else d = std::sqrt((sx - (right - rr)) * (sx - (right - rr)) + (sy - cy) * (sy - cy)) - rr;
+            if (sx < right - rr)
+                d = std::fabs(sy - cy) - rr;
+            else
+                d = std::sqrt((sx - (right - rr)) * (sx - (right - rr)) + (sy - cy) * (sy - cy)) - rr;
             float cov = Clamp01(0.5f - d / 1.5f);
             if (cov <= 0) continue;
             float t = (sy - top) / (bot - top);  // 0 top .. 1 bottom

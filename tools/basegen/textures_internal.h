@@ -11,8 +11,8 @@ namespace art {
 
 constexpr float kPi = 3.14159265358979f;
 
-void SetRoot(const std::string& root);  // run folder of the files written next
-bool Ok();                              // every file so far was written
+void SetRoot(const std::string& root);                   // run folder of the files written next
+bool Ok();                                               // every file so far was written
 void Save(const std::string& rel, const Image& img);     // 24-bit BMP under the run folder
 void SaveTga(const std::string& rel, const Image& img);  // 32-bit TGA under the run folder
 std::string Numbered(int k);                             // "base/textures/texNN.bmp"

@@ -131,10 +131,10 @@ void MakeRoadTextures() {
 // Cars.
 
 void MakeCarTextures() {
-    const uint32_t paints[12][2] = {
-        {0xc8201c, 0xf4f4f0}, {0x1f4fb8, 0xffd22a}, {0xf2c21a, 0x202020}, {0x1d7a3a, 0xf0f0e8},
-        {0xf0f0ec, 0xd42a1e}, {0x202226, 0xff7a1a}, {0xe8661c, 0x1a1a1a}, {0x6a2a8a, 0xe8e8e8},
-        {0x2aa8c8, 0x102a4a}, {0x8a1a2a, 0xe8c060}, {0x9aa4ac, 0x1a4ab4}, {0x4a5a2a, 0xe8d8a8}};
+    const uint32_t paints[12][2] = {{0xc8201c, 0xf4f4f0}, {0x1f4fb8, 0xffd22a}, {0xf2c21a, 0x202020},
+                                    {0x1d7a3a, 0xf0f0e8}, {0xf0f0ec, 0xd42a1e}, {0x202226, 0xff7a1a},
+                                    {0xe8661c, 0x1a1a1a}, {0x6a2a8a, 0xe8e8e8}, {0x2aa8c8, 0x102a4a},
+                                    {0x8a1a2a, 0xe8c060}, {0x9aa4ac, 0x1a4ab4}, {0x4a5a2a, 0xe8d8a8}};
     const int S = 256;
     for (int k = 0; k < 12; ++k) {
         Rgb body = Hex(paints[k][0]), stripe = Hex(paints[k][1]);
@@ -198,7 +198,7 @@ void MakeCarTextures() {
                 if (r < 0.66f) {
                     float spoke = std::cos(a * 6.0f);
                     col = spoke > 0.55f || r < 0.22f || r > 0.6f ? Mix(Hex(0xcfd4da), Hex(0x7a8088), r + dy / 128.0f)
-                                                                   : Hex(0x2a2c30);
+                                                                 : Hex(0x2a2c30);
                     if (r < 0.08f) col = Hex(0x40444a);
                 } else if (r < 0.7f) {
                     col = Hex(0x9aa0a8);
@@ -218,7 +218,8 @@ void MakeCarTextures() {
         Image img(64, 64);
         for (int y = 0; y < 64; ++y) {
             float v = (y + 0.5f) / 64;
-            Rgb col = v < 0.45f ? Mix(Hex(0xf4f8fc), Hex(0xa8b4c4), v / 0.45f) : Mix(Hex(0x3a3632), Hex(0x8a8680), (v - 0.45f) / 0.55f);
+            Rgb col = v < 0.45f ? Mix(Hex(0xf4f8fc), Hex(0xa8b4c4), v / 0.45f)
+                                : Mix(Hex(0x3a3632), Hex(0x8a8680), (v - 0.45f) / 0.55f);
             for (int x = 0; x < 64; ++x) img.Set(x, y, col);
         }
         Save(tex::kCarChrome, img);
@@ -230,7 +231,8 @@ void MakeCarTextures() {
                 bool head = x < 64;
                 float dx = (x % 64) + 0.5f - 32, dy = y + 0.5f - 32;
                 float r = std::sqrt(dx * dx + dy * dy) / 28.0f;
-                Rgb lens = head ? Mix(Hex(0xffffff), Hex(0xc8d0d8), Clamp01(r)) : Mix(Hex(0xff5040), Hex(0x8a0c08), Clamp01(r));
+                Rgb lens = head ? Mix(Hex(0xffffff), Hex(0xc8d0d8), Clamp01(r))
+                                : Mix(Hex(0xff5040), Hex(0x8a0c08), Clamp01(r));
                 Rgb col = r < 1.0f ? lens : Hex(0x1a1a1a);
                 if (r > 0.92f && r < 1.0f) col = Hex(0x8a8e94);
                 img.Set(x, y, col);

@@ -58,8 +58,10 @@ Rgb SkyColour(float dx, float dy, float dz, const SkyLook& look) {
         float c = (dx * 3500.0f + dy * 800.0f) / sl;
         float glow = std::pow(std::max(0.0f, c), 9.0f) * 0.28f + std::pow(std::max(0.0f, c), 120.0f) * 0.5f;
         col = Mix(col, Hex(0xfff3cf), Clamp01(glow));
-        if (c > 0.99965f) col = Hex(0xfffbea);
-        else if (c > 0.9993f) col = Mix(Hex(0xfff4c8), col, (0.99965f - c) / 0.00035f);
+        if (c > 0.99965f)
+            col = Hex(0xfffbea);
+        else if (c > 0.9993f)
+            col = Mix(Hex(0xfff4c8), col, (0.99965f - c) / 0.00035f);
     }
     // Clouds on a plane above the world.
     if (dy > 0.0f) {
@@ -108,11 +110,31 @@ enum class Face { NegZ, PosZ, Top, NegX, PosX };
 void SkyDirection(Face f, float u, float v, float& x, float& y, float& z) {
     const float side = -1000.0f + v * 3000.0f;
     switch (f) {
-        case Face::NegZ: x = (u - 0.5f) * 8000; y = side; z = -4000; break;
-        case Face::PosZ: x = (0.5f - u) * 8000; y = side; z = 4000; break;
-        case Face::Top: x = (0.5f - u) * 8000; y = 2000; z = (0.5f - v) * 8000; break;
-        case Face::NegX: x = -4000; y = side; z = (0.5f - u) * 8000; break;
-        case Face::PosX: x = 4000; y = side; z = (u - 0.5f) * 8000; break;
+    case Face::NegZ:
+        x = (u - 0.5f) * 8000;
+        y = side;
+        z = -4000;
+        break;
+    case Face::PosZ:
+        x = (0.5f - u) * 8000;
+        y = side;
+        z = 4000;
+        break;
+    case Face::Top:
+        x = (0.5f - u) * 8000;
+        y = 2000;
+        z = (0.5f - v) * 8000;
+        break;
+    case Face::NegX:
+        x = -4000;
+        y = side;
+        z = (0.5f - u) * 8000;
+        break;
+    case Face::PosX:
+        x = 4000;
+        y = side;
+        z = (u - 0.5f) * 8000;
+        break;
     }
 }
 
@@ -144,12 +166,36 @@ void MakeSkyFaces() {
                 float sc = 2 * (x + 0.5f) / C - 1, tc = 2 * (1.0f - (y + 0.5f) / C) - 1;
                 float d[3];
                 switch (f) {
-                    case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
-                    case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
-                    case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
-                    case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
-                    case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
-                    default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
+                case 0:
+                    d[0] = 1;
+                    d[1] = -tc;
+                    d[2] = -sc;
+                    break;
+                case 1:
+                    d[0] = -1;
+                    d[1] = -tc;
+                    d[2] = sc;
+                    break;
+                case 2:
+                    d[0] = sc;
+                    d[1] = 1;
+                    d[2] = tc;
+                    break;
+                case 3:
+                    d[0] = sc;
+                    d[1] = -1;
+                    d[2] = -tc;
+                    break;
+                case 4:
+                    d[0] = sc;
+                    d[1] = -tc;
+                    d[2] = 1;
+                    break;
+                default:
+                    d[0] = -sc;
+                    d[1] = -tc;
+                    d[2] = -1;
+                    break;
                 }
                 img.Set(x, y, SkyColour(d[0], d[1], d[2], clear));
             }
@@ -206,8 +252,8 @@ void Foliage(TreeCanvas& cv, Rng& rng, Inside inside, float h0, float h1, float 
         FillCircle(cv.img, cv.X(c.x), cv.Y(c.h), r, Scale(col, 0.8f));
         FillCircle(cv.img, cv.X(c.x) - r * 0.2f, cv.Y(c.h) - r * 0.2f, r * 0.65f, col);
         if (snow > 0 && Fbm(c.x * 0.5f, c.h * 0.5f, 2, 0, 31) < snow + 0.1f)  // snow caps on the clumps
-            FillCircle(cv.img, cv.X(c.x), cv.Y(c.h) - r * 0.45f, r * 0.62f,
-                       Mix(Hex(0xcfdbe8), Hex(0xffffff), c.light), 0.95f);
+            FillCircle(cv.img, cv.X(c.x), cv.Y(c.h) - r * 0.45f, r * 0.62f, Mix(Hex(0xcfdbe8), Hex(0xffffff), c.light),
+                       0.95f);
     }
 }
 
@@ -239,7 +285,10 @@ enum TreeKind { kBroadleaf, kPine, kBirch, kBush, kAutumn, kSnowPine, kPalm, kCa
 void Palm(TreeCanvas& cv, Rng& rng) {
     // A gently curved ringed trunk and a crown of drooping fronds.
     const float topX = 0.8f, topH = 16.5f;
-    auto trunkX = [&](float h) { float t = (h + 1.0f) / (topH + 1.0f); return topX * t * t; };
+    auto trunkX = [&](float h) {
+        float t = (h + 1.0f) / (topH + 1.0f);
+        return topX * t * t;
+    };
     for (float h = -1.0f; h < topH; h += 0.25f) {
         float w = 0.75f - 0.25f * (h + 1.0f) / (topH + 1.0f);
         Rgb c = std::fmod(h + 10.0f, 1.2f) < 0.25f ? Hex(0x5a4630) : Hex(0x8a7050);
@@ -268,8 +317,8 @@ void Palm(TreeCanvas& cv, Rng& rng) {
         }
     }
     for (int c = 0; c < 4; ++c)
-        FillCircle(cv.img, cv.X(topX + rng.Range(-0.6f, 0.6f)), cv.Y(topH - 0.6f + rng.Range(-0.3f, 0.3f)), 0.45f * kTreePx,
-                   Hex(0x5a3a1a));
+        FillCircle(cv.img, cv.X(topX + rng.Range(-0.6f, 0.6f)), cv.Y(topH - 0.6f + rng.Range(-0.3f, 0.3f)),
+                   0.45f * kTreePx, Hex(0x5a3a1a));
 }
 
 void Cactus(TreeCanvas& cv) {
@@ -280,8 +329,8 @@ void Cactus(TreeCanvas& cv) {
             Rgb c = Mix(Hex(0x2e5a2a), Hex(0x6a9a4a), 0.5f + 0.5f * -t * 0.8f + (rib % 2 ? -0.1f : 0.1f));
             float off = t * r * 0.75f;
             bool vertical = std::fabs(x1 - x0) < 0.01f;
-            DrawLine(cv.img, cv.X(x0 + (vertical ? off : 0)), cv.Y(h0 + (vertical ? 0 : off)), cv.X(x1 + (vertical ? off : 0)),
-                     cv.Y(h1 + (vertical ? 0 : off)), (r * 0.55f) * kTreePx, c);
+            DrawLine(cv.img, cv.X(x0 + (vertical ? off : 0)), cv.Y(h0 + (vertical ? 0 : off)),
+                     cv.X(x1 + (vertical ? off : 0)), cv.Y(h1 + (vertical ? 0 : off)), (r * 0.55f) * kTreePx, c);
         }
     };
     stem(0, -1.0f, 0, 19.0f, 1.5f);
@@ -314,70 +363,70 @@ TreeCanvas PaintTree(int type) {
     }
     const int kind = painter[type];
     switch (kind) {
-        case 0:    // spruce
-        case 7: {  // snowy spruce
-            Trunk(cv, -1.0f, 6.0f, 0.55f, 0.4f, bark);
-            auto inside = [](float x, float h) {
-                if (h < 3.0f || h > 26.3f) return false;
-                float f = std::fmod(26.3f - h, 3.4f) / 3.4f;  // tiers
-                float w = (26.3f - h) * 0.43f * (0.72f + 0.28f * f);
-                return std::fabs(x) < w;
-            };
-            Palette pal{Hex(0x0e2a1a), Hex(0x1f4d2c), Hex(0x4f8a4a)};
-            Foliage(cv, rng, inside, 3.0f, 26.5f, 10.0f, 900, 0.45f, 0.9f, pal, -1.0f, 14.0f, kind == 7 ? 0.42f : 0.0f);
-            break;
+    case 0:    // spruce
+    case 7: {  // snowy spruce
+        Trunk(cv, -1.0f, 6.0f, 0.55f, 0.4f, bark);
+        auto inside = [](float x, float h) {
+            if (h < 3.0f || h > 26.3f) return false;
+            float f = std::fmod(26.3f - h, 3.4f) / 3.4f;  // tiers
+            float w = (26.3f - h) * 0.43f * (0.72f + 0.28f * f);
+            return std::fabs(x) < w;
+        };
+        Palette pal{Hex(0x0e2a1a), Hex(0x1f4d2c), Hex(0x4f8a4a)};
+        Foliage(cv, rng, inside, 3.0f, 26.5f, 10.0f, 900, 0.45f, 0.9f, pal, -1.0f, 14.0f, kind == 7 ? 0.42f : 0.0f);
+        break;
+    }
+    case 2:    // broadleaf
+    case 5: {  // autumn broadleaf
+        Trunk(cv, -1.0f, 9.0f, 0.8f, 0.5f, bark);
+        Branch(cv, rng, 0.0f, 8.0f, 2.2f, 4.5f, 0.45f, 2, bark);
+        Branch(cv, rng, 0.0f, 8.5f, 0.9f, 4.5f, 0.45f, 2, bark);
+        auto inside = [](float x, float h) {
+            float ang = std::atan2(h - 15.0f, x);
+            float r = 8.3f + 1.1f * std::sin(ang * 5.0f + 1.0f) + 0.6f * std::sin(ang * 9.0f);
+            float dx = x / r, dh = (h - 15.0f) / (r * 1.02f);
+            return dx * dx + dh * dh < 1.0f;
+        };
+        Palette pal = kind == 2 ? Palette{Hex(0x1b3a17), Hex(0x3b6e27), Hex(0x8fbf4a)}
+                                : Palette{Hex(0x5a1f10), Hex(0xb4471a), Hex(0xf4b43c)};
+        Foliage(cv, rng, inside, 6.0f, 24.5f, 10.0f, 650, 0.7f, 1.3f, pal, -2.0f, 15.0f, 0.0f, 0.22f);
+        break;
+    }
+    case 3: {  // birch: white bark, light airy crown
+        Trunk(cv, -1.0f, 18.0f, 0.5f, 0.25f, Hex(0xe8e6df));
+        for (int i = 0; i < 9; ++i) {
+            float h = rng.Range(0.0f, 16.0f);
+            DrawLine(cv.img, cv.X(-0.45f), cv.Y(h), cv.X(rng.Range(-0.1f, 0.4f)), cv.Y(h + 0.1f), 0.25f * kTreePx,
+                     Hex(0x2a2a2a));
         }
-        case 2:    // broadleaf
-        case 5: {  // autumn broadleaf
-            Trunk(cv, -1.0f, 9.0f, 0.8f, 0.5f, bark);
-            Branch(cv, rng, 0.0f, 8.0f, 2.2f, 4.5f, 0.45f, 2, bark);
-            Branch(cv, rng, 0.0f, 8.5f, 0.9f, 4.5f, 0.45f, 2, bark);
-            auto inside = [](float x, float h) {
-                float ang = std::atan2(h - 15.0f, x);
-                float r = 8.3f + 1.1f * std::sin(ang * 5.0f + 1.0f) + 0.6f * std::sin(ang * 9.0f);
-                float dx = x / r, dh = (h - 15.0f) / (r * 1.02f);
-                return dx * dx + dh * dh < 1.0f;
-            };
-            Palette pal = kind == 2 ? Palette{Hex(0x1b3a17), Hex(0x3b6e27), Hex(0x8fbf4a)}
-                                    : Palette{Hex(0x5a1f10), Hex(0xb4471a), Hex(0xf4b43c)};
-            Foliage(cv, rng, inside, 6.0f, 24.5f, 10.0f, 650, 0.7f, 1.3f, pal, -2.0f, 15.0f, 0.0f, 0.22f);
-            break;
-        }
-        case 3: {  // birch: white bark, light airy crown
-            Trunk(cv, -1.0f, 18.0f, 0.5f, 0.25f, Hex(0xe8e6df));
-            for (int i = 0; i < 9; ++i) {
-                float h = rng.Range(0.0f, 16.0f);
-                DrawLine(cv.img, cv.X(-0.45f), cv.Y(h), cv.X(rng.Range(-0.1f, 0.4f)), cv.Y(h + 0.1f), 0.25f * kTreePx,
-                         Hex(0x2a2a2a));
-            }
-            Branch(cv, rng, 0.0f, 11.0f, 2.3f, 4.0f, 0.25f, 2, Hex(0xb8b4aa));
-            Branch(cv, rng, 0.0f, 13.0f, 0.8f, 4.0f, 0.25f, 2, Hex(0xb8b4aa));
-            auto inside = [](float x, float h) {
-                float dx = x / 6.3f, dh = (h - 16.5f) / 9.0f;
-                return dx * dx + dh * dh < 1.0f;
-            };
-            Palette pal{Hex(0x2e5a1e), Hex(0x6a9c32), Hex(0xc8e070)};
-            Foliage(cv, rng, inside, 7.0f, 26.0f, 7.0f, 520, 0.45f, 0.85f, pal, -1.5f, 16.0f, 0.0f, 0.3f);
-            break;
-        }
-        case 6: {  // bush: a low round shrub with a few stems
-            for (int i = 0; i < 3; ++i) Branch(cv, rng, 0.0f, -1.0f, 1.57f + (i - 1) * 0.35f, 5.0f, 0.3f, 1, bark);
-            auto inside = [](float x, float h) {
-                float dx = x / 7.2f, dh = (h - 9.5f) / 7.0f;
-                return dx * dx + dh * dh < 1.0f;
-            };
-            Palette pal{Hex(0x203c18), Hex(0x4f7a2a), Hex(0xa7c45a)};
-            Foliage(cv, rng, inside, 2.5f, 17.0f, 8.0f, 520, 0.6f, 1.1f, pal, -1.0f, 9.5f);
-            break;
-        }
-        default: {  // bare dead tree
-            Rgb wood = Hex(0x6b5d50);
-            Trunk(cv, -1.0f, 12.0f, 0.75f, 0.4f, wood);
-            Branch(cv, rng, 0.0f, 11.5f, 1.57f, 6.0f, 0.55f, 3, wood);
-            Branch(cv, rng, 0.0f, 8.0f, 2.5f, 5.0f, 0.4f, 2, wood);
-            Branch(cv, rng, 0.0f, 9.0f, 0.6f, 5.0f, 0.4f, 2, wood);
-            break;
-        }
+        Branch(cv, rng, 0.0f, 11.0f, 2.3f, 4.0f, 0.25f, 2, Hex(0xb8b4aa));
+        Branch(cv, rng, 0.0f, 13.0f, 0.8f, 4.0f, 0.25f, 2, Hex(0xb8b4aa));
+        auto inside = [](float x, float h) {
+            float dx = x / 6.3f, dh = (h - 16.5f) / 9.0f;
+            return dx * dx + dh * dh < 1.0f;
+        };
+        Palette pal{Hex(0x2e5a1e), Hex(0x6a9c32), Hex(0xc8e070)};
+        Foliage(cv, rng, inside, 7.0f, 26.0f, 7.0f, 520, 0.45f, 0.85f, pal, -1.5f, 16.0f, 0.0f, 0.3f);
+        break;
+    }
+    case 6: {  // bush: a low round shrub with a few stems
+        for (int i = 0; i < 3; ++i) Branch(cv, rng, 0.0f, -1.0f, 1.57f + (i - 1) * 0.35f, 5.0f, 0.3f, 1, bark);
+        auto inside = [](float x, float h) {
+            float dx = x / 7.2f, dh = (h - 9.5f) / 7.0f;
+            return dx * dx + dh * dh < 1.0f;
+        };
+        Palette pal{Hex(0x203c18), Hex(0x4f7a2a), Hex(0xa7c45a)};
+        Foliage(cv, rng, inside, 2.5f, 17.0f, 8.0f, 520, 0.6f, 1.1f, pal, -1.0f, 9.5f);
+        break;
+    }
+    default: {  // bare dead tree
+        Rgb wood = Hex(0x6b5d50);
+        Trunk(cv, -1.0f, 12.0f, 0.75f, 0.4f, wood);
+        Branch(cv, rng, 0.0f, 11.5f, 1.57f, 6.0f, 0.55f, 3, wood);
+        Branch(cv, rng, 0.0f, 8.0f, 2.5f, 5.0f, 0.4f, 2, wood);
+        Branch(cv, rng, 0.0f, 9.0f, 0.6f, 5.0f, 0.4f, 2, wood);
+        break;
+    }
     }
     return cv;
 }
@@ -567,8 +616,10 @@ void PlantTrees(Image& img, const SceneLook& L, const std::vector<int>& kinds) {
         // The canvas has its ground one unit above its bottom edge.
         float top = groundY - heightPx + scale * kTreePx * 1.0f;
         float haze = Clamp01(1.0f - p.depth * 2.2f) * 0.6f;
-        for (int y = std::max(0, static_cast<int>(top)); y < std::min(img.height, static_cast<int>(top + heightPx) + 1); ++y)
-            for (int x = std::max(0, static_cast<int>(p.x - w / 2)); x < std::min(img.width, static_cast<int>(p.x + w / 2) + 1); ++x) {
+        for (int y = std::max(0, static_cast<int>(top)); y < std::min(img.height, static_cast<int>(top + heightPx) + 1);
+             ++y)
+            for (int x = std::max(0, static_cast<int>(p.x - w / 2));
+                 x < std::min(img.width, static_cast<int>(p.x + w / 2) + 1); ++x) {
                 float px[4];
                 SampleRgba(tree, (x + 0.5f - (p.x - w / 2)) / scale, (y + 0.5f - top) / scale, px);
                 if (px[3] <= 0.001f) continue;
@@ -606,7 +657,8 @@ Image PaintLandscape(const SceneLook& L) {
             }
             // Near hills with tree tops along the crest.
             float nearY = horizon + 12 - 55 * Fbm(fx / 170.0f, 8.1f, 4, 0, L.seed + 2);
-            float treeLine = nearY - 10 * std::fabs(std::sin(fx * 0.21f)) * Smoothstep(0.4f, 0.6f, Fbm(fx / 40.0f, 2.0f, 2, 0, L.seed + 3)) * 2.5f;
+            float treeLine = nearY - 10 * std::fabs(std::sin(fx * 0.21f)) *
+                                         Smoothstep(0.4f, 0.6f, Fbm(fx / 40.0f, 2.0f, 2, 0, L.seed + 3)) * 2.5f;
             if (fy > treeLine - 1) {
                 float a = Clamp01(fy - treeLine + 0.5f);
                 col = Mix(col, Mix(L.nearHill, L.ground, Clamp01((fy - nearY) / 200.0f)), a);
@@ -621,7 +673,8 @@ Image PaintLandscape(const SceneLook& L) {
                 float dr = std::fabs(fx - cx) - half;
                 float ra = Coverage(dr);
                 float ruts = 0.85f + 0.15f * std::cos((fx - cx) / half * kPi * 2.2f);
-                Rgb road = Scale(L.road, ruts * (0.8f + 0.4f * Fbm(fx / (8 + 30 * depth), fy / (4 + 12 * depth), 3, 0, L.seed + 5)));
+                Rgb road = Scale(
+                    L.road, ruts * (0.8f + 0.4f * Fbm(fx / (8 + 30 * depth), fy / (4 + 12 * depth), 3, 0, L.seed + 5)));
                 g = Mix(g, road, ra);
                 float edge = Coverage(std::fabs(dr) - (1 + 6 * depth)) * 0.35f;
                 g = Mix(g, Scale(L.ground, 0.5f), edge);
@@ -653,15 +706,15 @@ void FinishTitle(Image& img, float y, float unit, bool caption) {
 }
 
 void MakeTitlePictures() {
-    SceneLook sunset{Hex(0x1c2450), Hex(0xf08a4a), Hex(0xffc070), Hex(0x6a4a6a), Hex(0x2a2a30),
-                     Hex(0x3a4424), Hex(0xb08a62), 560.0f, 300.0f, 71u, 1.0f, 0.45f};
+    SceneLook sunset{Hex(0x1c2450), Hex(0xf08a4a), Hex(0xffc070), Hex(0x6a4a6a), Hex(0x2a2a30), Hex(0x3a4424),
+                     Hex(0xb08a62), 560.0f,        300.0f,        71u,           1.0f,          0.45f};
     Image splash = PaintLandscape(sunset);
     PlantTrees(splash, sunset, {kPine, kPine, kBroadleaf, kBirch});
     FinishTitle(splash, 70.0f, 16.0f, true);
     Save(Numbered(98), Downsample(splash, 512, 512));
 
-    SceneLook morning{Hex(0x2c5ea8), Hex(0xbcd6ea), Hex(0xfff0c8), Hex(0x7a94ae), Hex(0x36553a),
-                      Hex(0x4a6a30), Hex(0xa88c66), 180.0f, 170.0f, 83u, -1.0f, 0.95f};
+    SceneLook morning{Hex(0x2c5ea8), Hex(0xbcd6ea), Hex(0xfff0c8), Hex(0x7a94ae), Hex(0x36553a), Hex(0x4a6a30),
+                      Hex(0xa88c66), 180.0f,        170.0f,        83u,           -1.0f,         0.95f};
     Image loading = PaintLandscape(morning);
     PlantTrees(loading, morning, {kBroadleaf, kBirch, kBush, kPine});
     FinishTitle(loading, 40.0f, 9.0f, false);
@@ -704,7 +757,8 @@ void MakeCountdown() {
             for (int x = 0; x < S; ++x) {
                 float dx = x + 0.5f - 128, dy = y + 0.5f - 128;
                 float d = std::sqrt(dx * dx + dy * dy);
-                float ring = std::exp(-(d - 104) * (d - 104) / 30.0f) * 0.8f + std::exp(-(d - 104) * (d - 104) / 400.0f) * 0.25f;
+                float ring =
+                    std::exp(-(d - 104) * (d - 104) / 30.0f) * 0.8f + std::exp(-(d - 104) * (d - 104) / 400.0f) * 0.25f;
                 img.Set(x, y, Scale(cores[n - 1], ring));
             }
         TextStyle st;
@@ -778,8 +832,9 @@ void MakeGlows() {
         for (int y = 0; y < S; ++y)
             for (int x = 0; x < S; ++x) {
                 float v = (y + 0.5f) / S;
-                img.Set(x, y, v < 0.5f ? Mix(Hex(0x8fb8e0), Hex(0xe8f0f8), v / 0.5f)
-                                       : Mix(Hex(0x6a6258), Hex(0x2a2622), (v - 0.5f) / 0.5f));
+                img.Set(x, y,
+                        v < 0.5f ? Mix(Hex(0x8fb8e0), Hex(0xe8f0f8), v / 0.5f)
+                                 : Mix(Hex(0x6a6258), Hex(0x2a2622), (v - 0.5f) / 0.5f));
             }
         Save(Numbered(49), img);
     }
@@ -794,8 +849,8 @@ void MakeGlows() {
 }
 
 void MakePlaceholders() {
-    const int used[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17, 19, 21, 22, 23, 28, 29,
-                        31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 48, 49, 73, 74, 75, 76, 89, 98};
+    const int used[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17, 19, 21, 22, 23,
+                        28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 48, 49, 73, 74, 75, 76, 89, 98};
     for (int k = 0; k <= 100; ++k) {
         if (std::find(std::begin(used), std::end(used), k) != std::end(used)) continue;
         if (k >= 80 && k <= 97) continue;  // trees

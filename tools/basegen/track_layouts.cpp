@@ -9,6 +9,7 @@ namespace {
 // Tree types: 0 broadleaf, 1 pine, 2 birch, 3 bush, 4 autumn tree,
 // 5 snowy pine, 6 palm, 7 desert shrub, 8 dead tree.
 const Mood kMoods[] = {
+    // clang-format off
     // 0 green meadows
     {tex::kRoadGravel, tex::kDirt, tex::kGrass1, tex::kGrass2, tex::kRock, 0.25f, {0, 2, 3, -1}, {0.5f, 0.25f, 0.25f, 0}},
     // 1 pine forest
@@ -25,6 +26,7 @@ const Mood kMoods[] = {
     {tex::kRoadGravel, tex::kDirt, tex::kGrass2, tex::kGrassDry, tex::kRock, 0.25f, {1, 3, 2, 8}, {0.45f, 0.3f, 0.15f, 0.1f}},
     // 7 coast
     {tex::kRoadAsphalt, tex::kSand, tex::kGrass1, tex::kSand, tex::kRock, 0.5f, {6, 3, 0, -1}, {0.55f, 0.3f, 0.15f, 0}},
+    // clang-format on
 };
 
 // Corners in the grid's frame (x ahead, z across); the first lies ahead of
@@ -34,6 +36,7 @@ const Mood kMoods[] = {
 // computer drivers take bends of kFollowRadius or wider at speed and brake
 // for most of the tighter ones (see kFollowRadius).
 const TrackLayout kLayouts[20] = {
+    // clang-format off
     // 1 meadows: a tight corner, an S-bend and a hairpin
     {1, {{360, 0, 40}, {360, 200, 90}, {480, 300, 90}, {480, 500, 30}, {400, 540, 30}, {300, 320, 80}, {-150, 420, 100}, {-420, 300, 100}, {-350, 0, 100}},
      0, 12.0f, 8.0f, 38.0f, 0.55f, 101},
@@ -94,6 +97,7 @@ const TrackLayout kLayouts[20] = {
     // 20 autumn
     {5, {{280, 0, 100}, {450, 150, 110}, {300, 400, 110}, {-100, 380, 120}, {-400, 250, 110}, {-250, 0, 100}},
      2, 12.0f, 9.0f, 45.0f, 0.7f, 2020},
+    // clang-format on
 };
 
 }  // namespace

@@ -15,14 +15,14 @@ struct LayoutCorner {
 };
 
 struct Mood {
-    const char* road;      // road texture
-    const char* verge;     // the strip beside the road
-    const char* groundA;   // main ground
-    const char* groundB;   // patches
-    const char* rock;      // steep slopes
+    const char* road;           // road texture
+    const char* verge;          // the strip beside the road
+    const char* groundA;        // main ground
+    const char* groundB;        // patches
+    const char* rock;           // steep slopes
     float groundBTransparency;  // surface class of the patches (dirt and sand are class 2)
-    int treeTypes[4];      // tree types 0..8 used, -1 for unused slots
-    float treeWeights[4];  // relative share of each type
+    int treeTypes[4];           // tree types 0..8 used, -1 for unused slots
+    float treeWeights[4];       // relative share of each type
 };
 
 // A broad hill the course climbs over, in the grid's frame like the
@@ -33,15 +33,15 @@ struct Rise {
 };
 
 struct TrackLayout {
-    int startIndex;                      // 1..5: the grid position
-    std::vector<LayoutCorner> corners;   // the last corner lies on z = 0 behind the grid, the first ahead of it
-    int mood;                            // index into the moods
-    float halfWidth;                     // of the road
-    float relief;                        // height of the rolling ground (+- units)
-    float hills;                         // height of the hills away from the road
-    float treeDensity;                   // 0..1
+    int startIndex;                     // 1..5: the grid position
+    std::vector<LayoutCorner> corners;  // the last corner lies on z = 0 behind the grid, the first ahead of it
+    int mood;                           // index into the moods
+    float halfWidth;                    // of the road
+    float relief;                       // height of the rolling ground (+- units)
+    float hills;                        // height of the hills away from the road
+    float treeDensity;                  // 0..1
     uint32_t seed;
-    std::vector<Rise> rises = {};        // the course's designed climbs
+    std::vector<Rise> rises = {};  // the course's designed climbs
 };
 
 const TrackLayout& LayoutOf(int track);  // track 1..20

@@ -238,10 +238,10 @@ private:
 struct Terrain {
     const TrackLayout* layout = nullptr;
     const CentreLine* line = nullptr;
-    double ground = 0;       // height of the grid area
-    P2 gridMiddle;           // world x, z of the grid's middle
+    double ground = 0;                              // height of the grid area
+    P2 gridMiddle;                                  // world x, z of the grid's middle
     double minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // mesh region
-    std::vector<double> roadY;  // road surface height per centre sample
+    std::vector<double> roadY;                      // road surface height per centre sample
 
     // The ground's own rise and fall: noise and the designed hills.
     double Rolling(double x, double z) const {
@@ -334,12 +334,12 @@ void BuildRoadProfile(Terrain& t) {
 
 struct MeshVertex {
     double x, z, y;
-    double side;  // signed distance from the centre line
-    double dist;  // |side| as interpolated (the cut field)
-    double s;     // arc position
-    double lx;    // x relative to the grid's middle
-    double patch; // ground-patch field: patches where it is 0.6 or more
-    double flat;  // up component of the ground's normal: rock where it is below 0.8
+    double side;   // signed distance from the centre line
+    double dist;   // |side| as interpolated (the cut field)
+    double s;      // arc position
+    double lx;     // x relative to the grid's middle
+    double patch;  // ground-patch field: patches where it is 0.6 or more
+    double flat;   // up component of the ground's normal: rock where it is below 0.8
 };
 
 struct MeshBuilder {
@@ -489,9 +489,11 @@ Vec3 ToVec(const MeshVertex& m) { return {float(m.x), float(m.y), float(m.z)}; }
 }  // namespace
 
 Vec3 TrackStartPosition(int track) {
-    static const Vec3 positions[5] = {
-        {-150.0f, 4.4f, -489.0f}, {-350.0f, 1.0f, 544.0f}, {-440.0f, 2.0f, -345.0f},
-        {110.0f, 2.0f, 472.5f},   {50.0f, 1.5f, -162.0f}};
+    static const Vec3 positions[5] = {{-150.0f, 4.4f, -489.0f},
+                                      {-350.0f, 1.0f, 544.0f},
+                                      {-440.0f, 2.0f, -345.0f},
+                                      {110.0f, 2.0f, 472.5f},
+                                      {50.0f, 1.5f, -162.0f}};
     int index = LayoutOf(track).startIndex;
     return positions[index - 1];
 }
@@ -516,7 +518,7 @@ struct TrackWork {
     std::unique_ptr<CentreQuery> query;
     Terrain terrain;
     MeshBuilder mesh;
-    double cell = 8.0;  // grid spacing
+    double cell = 8.0;   // grid spacing
     int nx = 0, nz = 0;  // grid cells; grid vertex (i, j) is mesh.v[j * (nx + 1) + i]
     double halfWidth = 0, vergeHalfWidth = 0;
 };
@@ -623,7 +625,8 @@ void BuildGround(TrackWork& w) {
     }
     // Face every triangle up (+y), counter-clockwise seen from above.
     for (auto& tri : w.mesh.tris) {
-        Vec3 a = ToVec(w.mesh.v[size_t(tri[0])]), b = ToVec(w.mesh.v[size_t(tri[1])]), c = ToVec(w.mesh.v[size_t(tri[2])]);
+        Vec3 a = ToVec(w.mesh.v[size_t(tri[0])]), b = ToVec(w.mesh.v[size_t(tri[1])]),
+             c = ToVec(w.mesh.v[size_t(tri[2])]);
         if (Cross(b - a, c - a).y < 0) std::swap(tri[1], tri[2]);
     }
 }
@@ -779,7 +782,8 @@ void AddWalls(const TrackWork& w, TrackBuild& out) {
 void AddStartGantry(const TrackWork& w, TrackBuild& out) {
     Ms3dModelData& map = out.map;
     int posts = map.AddGroup("gantry posts", map.AddMaterial(MakeMaterial("gantry posts", tex::kGarageTrim, 1.0f)));
-    int banner = map.AddGroup("gantry banner", map.AddMaterial(MakeMaterial("gantry banner", tex::kRoadStartLine, 1.0f)));
+    int banner =
+        map.AddGroup("gantry banner", map.AddMaterial(MakeMaterial("gantry banner", tex::kRoadStartLine, 1.0f)));
     out.gantryGroups[0] = posts;
     out.gantryGroups[1] = banner;
     const float x = float(w.terrain.gridMiddle.x + 20.0);
@@ -842,8 +846,8 @@ void PlaceWaypoints(const TrackWork& w, TrackBuild& out) {
 
     struct Anchor {
         double s;
-        bool fixed;            // waypoint 0 or a braking bend's
-        bool brake = false;    // in a bend where the drivers brake
+        bool fixed;                 // waypoint 0 or a braking bend's
+        bool brake = false;         // in a bend where the drivers brake
         double arc0 = 0, arc1 = 0;  // that bend's arc
     };
     std::vector<Anchor> anchors{{kFirstWaypointAhead, true}};

@@ -19,8 +19,8 @@ constexpr int kTrackCount = 20;
 // higher gears (drive 2 x 0.7 x 1.2 = 1.68 less drag) a car still gains
 // speed up to about 0.15. The roads stay below this limit with a margin.
 constexpr float kMaxRoadGradient = 0.12f;
-constexpr float kSharpRadius = 60.0f;     // bends tighter than this are sharp corners and hairpins
-constexpr float kMinCornerRadius = 26.0f; // the tightest hairpin
+constexpr float kSharpRadius = 60.0f;      // bends tighter than this are sharp corners and hairpins
+constexpr float kMinCornerRadius = 26.0f;  // the tightest hairpin
 // Waypoints are checkpoints. The computer drivers run at up to speed 30,
 // where their tyres turn them on a radius of some 220, and brake hard only
 // while their target lies more than 0.5 rad off their path; within 15 of
@@ -66,9 +66,9 @@ struct TrackBuild {
     float length = 0;          // of the centre line
     float roadHalfWidth = 0;
     float cellSize = 0;
-    int roadGroup = -1;        // group index of the road in `map`
-    int startLineGroup = -1;   // the chequered line, also road
-    int wallGroup = -1;        // invisible walls
+    int roadGroup = -1;              // group index of the road in `map`
+    int startLineGroup = -1;         // the chequered line, also road
+    int wallGroup = -1;              // invisible walls
     int gantryGroups[2] = {-1, -1};  // the start gantry's posts and banner (not ground)
 };
 

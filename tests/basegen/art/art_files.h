@@ -23,20 +23,34 @@ struct Bmp {
     std::string error;
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;  // 3 bytes per pixel, first row = top row
-    float At(int x, int y, int channel) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel] / 255.0f; }
+    float At(int x, int y, int channel) const {
+        return rgb[(static_cast<size_t>(y) * width + x) * 3 + channel] / 255.0f;
+    }
     float Lum(int x, int y) const { return (At(x, y, 0) + At(x, y, 1) + At(x, y, 2)) / 3.0f; }
 };
 
 inline Bmp ReadBmp(const fs::path& p) {
     Bmp bmp;
     std::vector<uint8_t> b = ReadAll(p);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') { bmp.error = "not a BMP"; return bmp; }
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
+        bmp.error = "not a BMP";
+        return bmp;
+    }
     uint32_t offset = U32(b, 10), infoSize = U32(b, 14);
     int32_t w = static_cast<int32_t>(U32(b, 18)), h = static_cast<int32_t>(U32(b, 22));
-    if (infoSize != 40 || U16(b, 26) != 1 || U16(b, 28) != 24 || U32(b, 30) != 0) { bmp.error = "not 24-bit uncompressed"; return bmp; }
-    if (w <= 0 || h <= 0) { bmp.error = "not bottom-up"; return bmp; }
+    if (infoSize != 40 || U16(b, 26) != 1 || U16(b, 28) != 24 || U32(b, 30) != 0) {
+        bmp.error = "not 24-bit uncompressed";
+        return bmp;
+    }
+    if (w <= 0 || h <= 0) {
+        bmp.error = "not bottom-up";
+        return bmp;
+    }
     size_t rowBytes = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
-    if (U32(b, 2) != b.size() || offset + rowBytes * h != b.size()) { bmp.error = "sizes do not add up"; return bmp; }
+    if (U32(b, 2) != b.size() || offset + rowBytes * h != b.size()) {
+        bmp.error = "sizes do not add up";
+        return bmp;
+    }
     bmp.width = w;
     bmp.height = h;
     bmp.rgb.resize(static_cast<size_t>(w) * h * 3);
@@ -63,11 +77,15 @@ struct Wav {
 inline Wav ReadWav(const fs::path& p) {
     Wav w;
     std::vector<uint8_t> b = ReadAll(p);
-    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ") {
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ") {
         w.error = "not a RIFF WAVE file";
         return w;
     }
-    if (U32(b, 4) + 8 != b.size() || U32(b, 16) != 16 || U16(b, 20) != 1) { w.error = "not plain PCM"; return w; }
+    if (U32(b, 4) + 8 != b.size() || U32(b, 16) != 16 || U16(b, 20) != 1) {
+        w.error = "not plain PCM";
+        return w;
+    }
     w.channels = U16(b, 22);
     w.rate = static_cast<int>(U32(b, 24));
     w.bits = U16(b, 34);
@@ -76,7 +94,10 @@ inline Wav ReadWav(const fs::path& p) {
         w.error = "byte rate or block size wrong";
         return w;
     }
-    if (std::string(b.begin() + 36, b.begin() + 40) != "data" || U32(b, 40) + 44 != b.size()) { w.error = "data chunk size wrong"; return w; }
+    if (std::string(b.begin() + 36, b.begin() + 40) != "data" || U32(b, 40) + 44 != b.size()) {
+        w.error = "data chunk size wrong";
+        return w;
+    }
     for (size_t i = 44; i + 1 < b.size(); i += 2) w.samples.push_back(static_cast<int16_t>(U16(b, i)));
     w.ok = true;
     return w;

@@ -74,7 +74,8 @@ TEST(GeneratedMusic, FivePiecesDecodeAsLongAudibleStereoLoops) {
         // on the loop point, so the start may be one of them).
         for (int ch = 0; ch < 2; ++ch) {
             std::vector<int> steps;
-            for (size_t i = ch; i + 2 < d.samples.size(); i += 2) steps.push_back(std::abs(d.samples[i + 2] - d.samples[i]));
+            for (size_t i = ch; i + 2 < d.samples.size(); i += 2)
+                steps.push_back(std::abs(d.samples[i + 2] - d.samples[i]));
             std::sort(steps.begin(), steps.end());
             int sharp = steps[steps.size() * 9999 / 10000];
             int seam = std::abs(d.samples[ch] - d.samples[d.samples.size() - 2 + ch]);

@@ -31,8 +31,10 @@ protected:
 TempRun* GeneratedSounds::run_ = nullptr;
 bool GeneratedSounds::written_ = false;
 
-const std::vector<std::string> kLoops = {"en1.wav", "en2.wav", "en3.wav", "en4.wav", "en_pass.wav", "st1.wav", "rain.wav"};
-const std::vector<std::string> kShots = {"cr0.wav", "cr1.wav", "cr2.wav", "cr3.wav", "point.wav", "gear.wav", "menu1.wav", "menu2.wav"};
+const std::vector<std::string> kLoops = {"en1.wav",     "en2.wav", "en3.wav", "en4.wav",
+                                         "en_pass.wav", "st1.wav", "rain.wav"};
+const std::vector<std::string> kShots = {"cr0.wav",   "cr1.wav",  "cr2.wav",   "cr3.wav",
+                                         "point.wav", "gear.wav", "menu1.wav", "menu2.wav"};
 
 double Rms(const std::vector<int16_t>& s) {
     double sum = 0;

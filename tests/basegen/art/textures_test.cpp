@@ -56,12 +56,13 @@ TEST_F(GeneratedTextures, AllHundredAndOneNumberedTexturesAre24BitBottomUpBmpsWi
 }
 
 TEST_F(GeneratedTextures, SkyFacesBesideBaseAndEveryModelTextureLoad) {
-    std::vector<std::string> files = {"textures/right.bmp", "textures/left.bmp", "textures/top.bmp",
+    std::vector<std::string> files = {"textures/right.bmp",  "textures/left.bmp", "textures/top.bmp",
                                       "textures/bottom.bmp", "textures/back.bmp", "textures/front.bmp"};
     using namespace basegen::tex;
-    for (const char* p : {kGrass1, kGrass2, kGrassDry, kDirt, kSand, kSnow, kRock, kRockRed, kRoadAsphalt, kRoadGravel,
-                          kRoadDirt, kRoadSand, kRoadSnow, kRoadStartLine, kCarGlass, kCarTyre, kCarRim, kCarDark,
-                          kCarChrome, kCarLights, kGarageFloor, kGarageWall, kGarageTrim})
+    for (const char* p :
+         {kGrass1,      kGrass2,     kGrassDry,  kDirt,      kSand,        kSnow,          kRock,      kRockRed,
+          kRoadAsphalt, kRoadGravel, kRoadDirt,  kRoadSand,  kRoadSnow,    kRoadStartLine, kCarGlass,  kCarTyre,
+          kCarRim,      kCarDark,    kCarChrome, kCarLights, kGarageFloor, kGarageWall,    kGarageTrim})
         files.push_back(p);
     for (const char* p : kCarPaint) files.push_back(p);
     for (const std::string& f : files) {
@@ -138,8 +139,15 @@ TEST_F(GeneratedTextures, SkyFacesMeetWithoutSeamsInTheOrderTheBoxDrawsThem) {
         EXPECT_LT(seam(x1, right, z1, left), kSeam) << "sky " << first << ": x1 side to z1 side";
         EXPECT_LT(seam(z1, right, x0, left), kSeam) << "sky " << first << ": z1 side to x0 side";
         EXPECT_LT(seam(x0, right, z0, left), kSeam) << "sky " << first << ": x0 side to z0 side";
-        EXPECT_LT(seam(z0, [&](int i) { return std::pair<int, int>{i, 0}; }, top,
-                       [&](int i) { return std::pair<int, int>{S - 1 - i, 0}; }),
+        EXPECT_LT(seam(
+                      z0,
+                      [&](int i) {
+                          return std::pair<int, int>{i, 0};
+                      },
+                      top,
+                      [&](int i) {
+                          return std::pair<int, int>{S - 1 - i, 0};
+                      }),
                   kSeam)
             << "sky " << first << ": z0 side to top";
         // Ground below the horizon a third of the way up, open sky above it.

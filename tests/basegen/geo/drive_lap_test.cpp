@@ -221,8 +221,9 @@ TEST_P(EveryRacedTrack, AComputerDriverCompletesALap) {
     // again each time (measured: at most 2 more than the sharp bends).
     EXPECT_LE(r.brakings, r.sharpBends + r.sharpBends / 2) << r.sharpBends << " sharp bends";
     RecordProperty("lap_seconds", std::to_string(r.seconds));
-    std::printf("track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames in %d brakings at %d sharp bends\n",
-                GetParam(), r.seconds, r.resets, r.crawlFrames, r.brakings, r.sharpBends);
+    std::printf(
+        "track %d: lap in %.1f simulated seconds, %d resets, %d crawling frames in %d brakings at %d sharp bends\n",
+        GetParam(), r.seconds, r.resets, r.crawlFrames, r.brakings, r.sharpBends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryRacedTrack, ::testing::Range(1, 16));

@@ -55,7 +55,8 @@ TEST(GeneratedModelsInTheGame, CarsAndGarageLoad) {
         ASSERT_TRUE(LoadInto(glass, c.glass));
         glass.BuildTriangleList();
         EXPECT_EQ(glass.sortedTriangleCount, glass.triangleCount);
-        for (int m = 0; m < body.meshCount; ++m) EXPECT_GT(body.materials[body.meshes[m].materialIndex].transparency, 0.1f);
+        for (int m = 0; m < body.meshCount; ++m)
+            EXPECT_GT(body.materials[body.meshes[m].materialIndex].transparency, 0.1f);
     }
     Ms3dModel garage;
     ASSERT_TRUE(LoadInto(garage, BuildGarage()));

@@ -40,7 +40,8 @@ TEST(GeneratorRun, WritesEveryModelTrackAndSettingsFileTheSameWayTwice) {
         EXPECT_TRUE(sa.count(d + "points/level.ai")) << n;
     }
     for (int k = 1; k <= 12; ++k)
-        for (const char* f : {"car", "blend", "wheel"}) models.push_back("base/cars/" + std::to_string(k) + "/" + f + ".ms3d");
+        for (const char* f : {"car", "blend", "wheel"})
+            models.push_back("base/cars/" + std::to_string(k) + "/" + f + ".ms3d");
     // Every texture a visible material names is a 24-bit BMP with
     // power-of-two sides between 8 and 512 in the same run.
     std::set<std::string> textures;
@@ -62,7 +63,8 @@ TEST(GeneratorRun, WritesEveryModelTrackAndSettingsFileTheSameWayTwice) {
         EXPECT_EQ(b[28], 24) << t;
         EXPECT_TRUE(pow2(w) && pow2(h)) << t << " is " << w << " x " << h;
     }
-    EXPECT_EQ(sa["base/menu.inf"], (std::vector<uint8_t>{1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sa["base/menu.inf"],
+              (std::vector<uint8_t>{1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
     const auto& career = sa["base/career.inf"];
     ASSERT_EQ(career.size(), 268u);
     for (int k = 0; k < 67; ++k) {

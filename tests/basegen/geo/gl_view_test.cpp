@@ -72,7 +72,8 @@ void SetUpScene() {
 }
 
 void SetSun() {
-    const float sun[4] = {0.4f, 0.8f, 0.3f, 0.0f}, ambient[4] = {0.5f, 0.5f, 0.5f, 1}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+    const float sun[4] = {0.4f, 0.8f, 0.3f, 0.0f}, ambient[4] = {0.5f, 0.5f, 0.5f, 1},
+                diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, sun);
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);

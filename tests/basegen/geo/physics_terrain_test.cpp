@@ -89,7 +89,8 @@ TEST_P(EveryTrackInThePhysics, WheelsFindTheRoadOnTheGridAndAllRound) {
     std::vector<Probe> probes;
     // The four cars on the grid, as placed at the race start but 0.12 lower:
     // where they come to rest on springs of 16 and 18 with load 2 a wheel.
-    for (int car = 0; car < 4; ++car) probes.push_back({neMakeV3(p.x, p.y - 0.12f, p.z + 4.5f * car), neMakeV3(1, 0, 0)});
+    for (int car = 0; car < 4; ++car)
+        probes.push_back({neMakeV3(p.x, p.y - 0.12f, p.z + 4.5f * car), neMakeV3(1, 0, 0)});
     // Cars every 40 units round the course, 0.7 above the road centre.
     const auto& c = t.centre;
     for (size_t i = 40; i < c.size(); i += 40) {

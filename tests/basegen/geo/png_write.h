@@ -55,9 +55,19 @@ inline void WritePngRgb(const std::string& path, int width, int height, const st
     };
     const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     f.write(reinterpret_cast<const char*>(sig), 8);
-    std::vector<uint8_t> hdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                                uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                                8, 2, 0, 0, 0};
+    std::vector<uint8_t> hdr = {uint8_t(width >> 24),
+                                uint8_t(width >> 16),
+                                uint8_t(width >> 8),
+                                uint8_t(width),
+                                uint8_t(height >> 24),
+                                uint8_t(height >> 16),
+                                uint8_t(height >> 8),
+                                uint8_t(height),
+                                8,
+                                2,
+                                0,
+                                0,
+                                0};
     chunk("IHDR", hdr);
     chunk("IDAT", z);
     chunk("IEND", {});

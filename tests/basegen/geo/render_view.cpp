@@ -92,8 +92,8 @@ struct TexCorner {
 
 // Fills a triangle with a flat colour, or with `tex` (perspective correct)
 // multiplied by `col` when a texture is given.
-void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3], const Texture* tex = nullptr,
-             TexCorner ta = {0, 0}, TexCorner tb = {0, 0}, TexCorner tc = {0, 0}, bool ortho = false) {
+void FillTri(Image& img, S3 a, S3 b, S3 c, const float col[3], const Texture* tex = nullptr, TexCorner ta = {0, 0},
+             TexCorner tb = {0, 0}, TexCorner tc = {0, 0}, bool ortho = false) {
     if (!a.ok || !b.ok || !c.ok) return;
     int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
     int x1 = std::min(img.w - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
@@ -138,14 +138,18 @@ void ColourOf(const std::string& tex, float out[3]) {
         float r, g, b;
     };
     static const Entry table[] = {
-        {"startline", 0.9f, 0.9f, 0.9f}, {"road/asphalt", 0.30f, 0.30f, 0.32f}, {"road/gravel", 0.55f, 0.53f, 0.50f},
-        {"road/dirt", 0.55f, 0.42f, 0.28f}, {"road/sand", 0.80f, 0.70f, 0.50f}, {"road/snow", 0.85f, 0.85f, 0.88f},
-        {"grass1", 0.30f, 0.55f, 0.20f}, {"grass2", 0.22f, 0.42f, 0.16f}, {"grassdry", 0.62f, 0.58f, 0.30f},
-        {"ground/dirt", 0.45f, 0.33f, 0.22f}, {"ground/sand", 0.86f, 0.76f, 0.52f}, {"ground/snow", 0.95f, 0.96f, 1.0f},
-        {"ground/rock", 0.48f, 0.47f, 0.46f}, {"rockred", 0.62f, 0.32f, 0.22f}, {"paint", 0.8f, 0.15f, 0.1f},
-        {"glass", 0.2f, 0.3f, 0.4f}, {"tyre", 0.1f, 0.1f, 0.1f}, {"rim", 0.7f, 0.7f, 0.72f},
-        {"dark", 0.12f, 0.12f, 0.12f}, {"chrome", 0.8f, 0.8f, 0.85f}, {"lights", 1.0f, 0.9f, 0.6f},
-        {"floor", 0.55f, 0.55f, 0.52f}, {"wall", 0.55f, 0.30f, 0.22f}, {"trim", 0.35f, 0.38f, 0.42f},
+        {"startline", 0.9f, 0.9f, 0.9f},      {"road/asphalt", 0.30f, 0.30f, 0.32f},
+        {"road/gravel", 0.55f, 0.53f, 0.50f}, {"road/dirt", 0.55f, 0.42f, 0.28f},
+        {"road/sand", 0.80f, 0.70f, 0.50f},   {"road/snow", 0.85f, 0.85f, 0.88f},
+        {"grass1", 0.30f, 0.55f, 0.20f},      {"grass2", 0.22f, 0.42f, 0.16f},
+        {"grassdry", 0.62f, 0.58f, 0.30f},    {"ground/dirt", 0.45f, 0.33f, 0.22f},
+        {"ground/sand", 0.86f, 0.76f, 0.52f}, {"ground/snow", 0.95f, 0.96f, 1.0f},
+        {"ground/rock", 0.48f, 0.47f, 0.46f}, {"rockred", 0.62f, 0.32f, 0.22f},
+        {"paint", 0.8f, 0.15f, 0.1f},         {"glass", 0.2f, 0.3f, 0.4f},
+        {"tyre", 0.1f, 0.1f, 0.1f},           {"rim", 0.7f, 0.7f, 0.72f},
+        {"dark", 0.12f, 0.12f, 0.12f},        {"chrome", 0.8f, 0.8f, 0.85f},
+        {"lights", 1.0f, 0.9f, 0.6f},         {"floor", 0.55f, 0.55f, 0.52f},
+        {"wall", 0.55f, 0.30f, 0.22f},        {"trim", 0.35f, 0.38f, 0.42f},
     };
     for (const Entry& e : table)
         if (tex.find(e.key) != std::string::npos) {
@@ -213,7 +217,8 @@ struct Xf {
     float r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     V3 t{0, 0, 0};
     V3 Apply(V3 p) const {
-        return {r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z + t.x, r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z + t.y,
+        return {r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z + t.x,
+                r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z + t.y,
                 r[2][0] * p.x + r[2][1] * p.y + r[2][2] * p.z + t.z};
     }
     // this * other
@@ -404,7 +409,9 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
             V3 d = Normalized(eye - tr.c);
             V3 R = Cross(d, {0, 1, 0});
             V3 U = Cross(d, R);
-            auto at = [&](V3 v, float k) { return V3{tr.c.x + v.x * 12 * k, tr.c.y + v.y * 14 * k, tr.c.z + v.z * 12 * k}; };
+            auto at = [&](V3 v, float k) {
+                return V3{tr.c.x + v.x * 12 * k, tr.c.y + v.y * 14 * k, tr.c.z + v.z * 12 * k};
+            };
             S3 p0 = Project(cam, img, at(R, 1)), p1 = Project(cam, img, at(U, -1)), p2 = Project(cam, img, at(R, -1)),
                p3 = Project(cam, img, at(U, 1));
             float white[3] = {1, 1, 1};
@@ -435,7 +442,9 @@ void RenderTrack(int n, const std::string& mode, Image& img, int along = 0) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: render_view track N top|grid out.png [runDir] | car runDir K out.png [yaw] | garage runDir K out.png [phase] | model file.ms3d out.png [yaw]\n");
+        std::fprintf(stderr,
+                     "usage: render_view track N top|grid out.png [runDir] | car runDir K out.png [yaw] | garage "
+                     "runDir K out.png [phase] | model file.ms3d out.png [yaw]\n");
         return 2;
     }
     std::string what = argv[1];
@@ -458,7 +467,8 @@ int main(int argc, char** argv) {
             RenderTrack(n, "top", img);
             int ox = ((n - 1) % 5) * cell, oy = ((n - 1) / 5) * cell;
             for (int y = 0; y < cell; ++y)
-                std::memcpy(&mosaic.rgb[(size_t(oy + y) * mosaic.w + ox) * 3], &img.rgb[size_t(y) * cell * 3], size_t(cell) * 3);
+                std::memcpy(&mosaic.rgb[(size_t(oy + y) * mosaic.w + ox) * 3], &img.rgb[size_t(y) * cell * 3],
+                            size_t(cell) * 3);
         }
         WritePng(argv[2], mosaic);
         return 0;

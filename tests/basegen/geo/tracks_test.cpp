@@ -19,8 +19,11 @@ using testgeo::TurnAt;
 namespace {
 
 // The grid positions and which track uses which.
-const float kPositions[5][3] = {{-150.0f, 4.4f, -489.0f}, {-350.0f, 1.0f, 544.0f}, {-440.0f, 2.0f, -345.0f},
-                                {110.0f, 2.0f, 472.5f},   {50.0f, 1.5f, -162.0f}};
+const float kPositions[5][3] = {{-150.0f, 4.4f, -489.0f},
+                                {-350.0f, 1.0f, 544.0f},
+                                {-440.0f, 2.0f, -345.0f},
+                                {110.0f, 2.0f, 472.5f},
+                                {50.0f, 1.5f, -162.0f}};
 const int kTrackPosition[15] = {1, 2, 3, 4, 5, 1, 1, 2, 4, 5, 3, 2, 4, 3, 5};
 
 // The built track and its parsed map, made once per track for all checks.
@@ -192,7 +195,9 @@ TEST_P(EveryTrack, SurfacesHaveTheirClassesAndTheWallsAreInvisible) {
     const Built& t = Track(GetParam());
     ASSERT_GE(t.build.roadGroup, 0);
     ASSERT_GE(t.build.wallGroup, 0);
-    auto classOf = [&](int group) { return SurfaceClassOf(t.map.materials[size_t(t.map.groups[size_t(group)].material)].transparency); };
+    auto classOf = [&](int group) {
+        return SurfaceClassOf(t.map.materials[size_t(t.map.groups[size_t(group)].material)].transparency);
+    };
     EXPECT_EQ(classOf(t.build.roadGroup), 3);
     EXPECT_EQ(classOf(t.build.wallGroup), 0);
     std::set<int> visibleClasses;
@@ -327,7 +332,8 @@ TEST_P(EveryTrack, TheCircuitHasTheRightLengthBendsAndGradients) {
     size_t N = c.size();
     float minR = 1e9f;
     ForEachSpacedTriple(c, 12, [&](const Vec3& a, const Vec3& b, const Vec3& d) {
-        float ab = std::hypot(b.x - a.x, b.z - a.z), bd = std::hypot(d.x - b.x, d.z - b.z), ad = std::hypot(d.x - a.x, d.z - a.z);
+        float ab = std::hypot(b.x - a.x, b.z - a.z), bd = std::hypot(d.x - b.x, d.z - b.z),
+              ad = std::hypot(d.x - a.x, d.z - a.z);
         float cross = std::fabs((b.x - a.x) * (d.z - a.z) - (b.z - a.z) * (d.x - a.x));
         if (cross > 1e-3f) minR = std::min(minR, ab * bd * ad / (2 * cross));
     });

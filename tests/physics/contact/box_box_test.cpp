@@ -76,7 +76,7 @@ TEST(BoxBox, ANearlyEqualLaterFaceAxisWinsOnlyWithItsCornerWithinItsFace) {
     // X is a unit cube at the origin. Y sits on top of it with face-axis depth
     // 0.3 along y; the candidate is primed as an earlier axis would leave it.
     Box x(Placed(0, 0, 0), kCube);
-    Box yInside(Placed(0, 0.7f, 0), kCube);   // its deepest corner lies within X's top face
+    Box yInside(Placed(0, 0.7f, 0), kCube);      // its deepest corner lies within X's top face
     Box yOutside(Placed(0.7f, 0.7f, 0), kCube);  // its deepest corner lies beyond it
 
     struct Case {

@@ -31,7 +31,8 @@ bool EveryTriangleTested(TTestBox& box, const std::vector<int32_t>& order, const
         TTestTriangle t;
         SetUpTestTriangle(t, mesh.vertices[size_t(tri.indices[0])], mesh.vertices[size_t(tri.indices[1])],
                           mesh.vertices[size_t(tri.indices[2])]);
-        bool hit = tri.flag == 0 ? BoxTriangleSat(box, *work, t) : tri.flag == 1 && BoxHeightTriangleTest(box, *work, t);
+        bool hit =
+            tri.flag == 0 ? BoxTriangleSat(box, *work, t) : tri.flag == 1 && BoxHeightTriangleTest(box, *work, t);
         if (hit && work->depth > bestSlot->depth) {
             std::swap(bestSlot, work);
             material = tri.materialID;
@@ -43,7 +44,9 @@ bool EveryTriangleTested(TTestBox& box, const std::vector<int32_t>& order, const
 }
 
 template <class T>
-bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace
 

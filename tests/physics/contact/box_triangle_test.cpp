@@ -28,8 +28,8 @@ struct FlatGround : physics_test::TerrainMesh {
         AddTriangle(0, 2, 3, materialSecond);
     }
     bool Test(Box& box, const std::vector<int32_t>& order, TContactCandidate& c, int32_t& material) {
-        return BoxTriangleArrayTest(box.test, order.data(), int32_t(order.size()), triangles.data(),
-                                    vertices.data(), c, material);
+        return BoxTriangleArrayTest(box.test, order.data(), int32_t(order.size()), triangles.data(), vertices.data(), c,
+                                    material);
     }
 };
 

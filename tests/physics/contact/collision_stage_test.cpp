@@ -223,7 +223,9 @@ TEST_F(Stage, ResponseTableDecidesBetweenImpulseAndCallback) {
         int response;
         bool impulse;
         size_t callbacks;
-    } cases[] = {{"ignored", 0, false, 0}, {"impulse only", 1, true, 0}, {"callback only", 2, false, 1},
+    } cases[] = {{"ignored", 0, false, 0},
+                 {"impulse only", 1, true, 0},
+                 {"callback only", 2, false, 1},
                  {"both, impulse first", 3, true, 1}};
     for (const Case& k : cases) {
         TRigidBody* a = BoxBody(V(0, 0.95f, 0), V(1, 1, 1));

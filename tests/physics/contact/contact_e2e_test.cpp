@@ -85,8 +85,8 @@ TEST(ContactEndToEnd, ADroppedBoxBouncesLowerEachTimeWithoutSinkingIn) {
     struct Drop {
         neV3 angles;
         float height;
-    } drops[] = {{V(0.3f, 0.2f, 0.5f), 3.0f}, {V(0.7f, 0.1f, 0.2f), 4.0f}, {V(0, 0, 0.785f), 3.0f},
-                 {V(1.1f, 0.4f, 0.3f), 6.0f}};
+    } drops[] = {
+        {V(0.3f, 0.2f, 0.5f), 3.0f}, {V(0.7f, 0.1f, 0.2f), 4.0f}, {V(0, 0, 0.785f), 3.0f}, {V(1.1f, 0.4f, 0.3f), 6.0f}};
     for (const Drop& d : drops) {
         WorldHolder h(V(0, -8, 0));
         Terrain ground = FlatSquare(50.0f);

@@ -114,18 +114,23 @@ inline bool BoxesIntersect(const Box& a, const Box& b) {
 
 // Segment p..q against triangle (double precision, closed).
 inline bool SegmentHitsTriangle(const neV3& p, const neV3& q, const neV3 t[3]) {
-    auto sub = [](const neV3& a, const neV3& b) { return std::array<double, 3>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z}; };
+    auto sub = [](const neV3& a, const neV3& b) {
+        return std::array<double, 3>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+    };
     auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
         return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
     };
-    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     auto e1 = sub(t[1], t[0]), e2 = sub(t[2], t[0]);
     auto n = cross(e1, e2);
     double dp = dot(n, sub(p, t[0])), dq = dot(n, sub(q, t[0]));
     if ((dp > 0 && dq > 0) || (dp < 0 && dq < 0)) return false;
     if (dp == dq) return false;  // in the plane: left to the other edge tests
     double s = dp / (dp - dq);
-    std::array<double, 3> x = {p.x + s * (double(q.x) - p.x), p.y + s * (double(q.y) - p.y), p.z + s * (double(q.z) - p.z)};
+    std::array<double, 3> x = {p.x + s * (double(q.x) - p.x), p.y + s * (double(q.y) - p.y),
+                               p.z + s * (double(q.z) - p.z)};
     for (int k = 0; k < 3; ++k) {
         std::array<double, 3> a = {t[k].x, t[k].y, t[k].z};
         const neV3& nb = t[(k + 1) % 3];

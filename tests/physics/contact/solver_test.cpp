@@ -391,7 +391,8 @@ TEST_F(ImpulseSolverTest, PushPassClampsTheDepthAndAsksForHalfOfItPerStep) {
         float depth;
         float stored;
         float speed;
-    } cases[] = {{0.5f, 0.2f, (0.2f - 0.001f) / 0.01f * 0.5f}, {0.05f, 0.05f, (0.05f - 0.001f) / 0.01f * 0.5f},
+    } cases[] = {{0.5f, 0.2f, (0.2f - 0.001f) / 0.01f * 0.5f},
+                 {0.05f, 0.05f, (0.05f - 0.001f) / 0.01f * 0.5f},
                  {0.0005f, 0.0005f, 0.0f}};
     for (const Case& c : cases) {
         TContactRecord rec = WorldContact(a, kRecordResting, V(0, 1, 0), c.depth);

@@ -206,8 +206,10 @@ TEST_F(BodyParts, ReleasingABodyTakesItsJointsOutOfTheOtherBody) {
         b->constraintSet = set;
         b->setNode.inList = 1;
         b->setNode.prev = set->lastBody;
-        if (set->lastBody) set->lastBody->next = &b->setNode;
-        else set->firstBody = &b->setNode;
+        if (set->lastBody)
+            set->lastBody->next = &b->setNode;
+        else
+            set->firstBody = &b->setNode;
         set->lastBody = &b->setNode;
         ++set->bodyCount;
     }

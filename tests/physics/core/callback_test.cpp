@@ -19,10 +19,8 @@ struct Scripted : neControllerCallback {
     int calls = 0;
     int actOn = 0;  // 0: never
     std::function<void()> action;
-    void OnControllerStep(neBodyController*) override
-    {
-        if (++calls == actOn && action)
-            action();
+    void OnControllerStep(neBodyController*) override {
+        if (++calls == actOn && action) action();
     }
 };
 
@@ -30,8 +28,7 @@ class StepCallbacks : public ::testing::Test {
 protected:
     static constexpr int kSubSteps = 6;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         const neV3 noGravity = V(0, 0, 0);
         neWorldLimits limits;
         world = neWorld::CreateWorld(&limits, nullptr, &noGravity);
@@ -42,8 +39,7 @@ protected:
     // One step of kSubSteps sub-steps.
     void Step() { world->Step(0.01f * kSubSteps, kSubSteps); }
     // A unit box of collision ID 1 at p.
-    neRigidBody* Box(const neV3& p)
-    {
+    neRigidBody* Box(const neV3& p) {
         neRigidBody* b = physics_test::AddCube(world, p);
         b->SetCollisionID(1);
         return b;
@@ -54,8 +50,7 @@ protected:
 
 // Bodies A, B and C each with a counting controller; A's first controller
 // acts in the second sub-step. The counts are those of a whole step.
-TEST_F(StepCallbacks, ABodyControllerMayFreeDetachOrDeactivateAndTheOtherBodiesRunOn)
-{
+TEST_F(StepCallbacks, ABodyControllerMayFreeDetachOrDeactivateAndTheOtherBodiesRunOn) {
     enum Act { FreeOwnBody, FreeNextBody, DeactivateOwnBody, DeactivateNextBody, DetachItself, DetachNext };
     struct Case {
         const char* what;
@@ -99,8 +94,7 @@ TEST_F(StepCallbacks, ABodyControllerMayFreeDetachOrDeactivateAndTheOtherBodiesR
         EXPECT_EQ(world->GetCurrentSizeInfo().rigidBodiesCount, c.bodies);
         EXPECT_EQ(world->GetCurrentSizeInfo().controllersCount, c.controllers);
         for (neRigidBody* body : {a, b, cb})
-            if (body != (c.act == FreeOwnBody ? a : c.act == FreeNextBody ? b : nullptr))
-                world->FreeRigidBody(body);
+            if (body != (c.act == FreeOwnBody ? a : c.act == FreeNextBody ? b : nullptr)) world->FreeRigidBody(body);
         ASSERT_EQ(world->GetCurrentSizeInfo().rigidBodiesCount, 0);
         ASSERT_EQ(world->GetCurrentSizeInfo().controllersCount, 0);
     }
@@ -108,8 +102,7 @@ TEST_F(StepCallbacks, ABodyControllerMayFreeDetachOrDeactivateAndTheOtherBodiesR
 
 // Bodies A, B and C each hung from the world by a joint with a counting
 // controller; the joint of A has an acting controller first.
-TEST_F(StepCallbacks, AJointControllerMayFreeJointsBodiesAndControllersAndTheOtherJointsRunOn)
-{
+TEST_F(StepCallbacks, AJointControllerMayFreeJointsBodiesAndControllersAndTheOtherJointsRunOn) {
     enum Act { FreeOwnJoint, FreeNextJoint, FreeNextJointsBody, DetachNext };
     struct Case {
         const char* what;
@@ -132,11 +125,9 @@ TEST_F(StepCallbacks, AJointControllerMayFreeJointsBodiesAndControllersAndTheOth
             bodies[i] = world->CreateRigidBody();
             bodies[i]->SetPos(V(3.0f * float(i), 0, 0));
             joints[i] = world->CreateJoint(bodies[i]);
-            if (i == 0)
-                joints[i]->AddController(&actor, 0);
+            if (i == 0) joints[i]->AddController(&actor, 0);
             neConstraintController* counter = joints[i]->AddController(&counters[i], 0);
-            if (i == 0)
-                next = counter;
+            if (i == 0) next = counter;
             neTransform frame;
             frame.SetIdentity();
             frame.pos = V(3.0f * float(i), 1, 0);
@@ -160,8 +151,7 @@ TEST_F(StepCallbacks, AJointControllerMayFreeJointsBodiesAndControllersAndTheOth
         EXPECT_EQ(world->GetCurrentSizeInfo().constraintsCount, c.joints);
         EXPECT_EQ(world->GetCurrentSizeInfo().constraintSetsCount, c.sets) << "a set no joint ties goes back";
         for (int i = 0; i < 3; ++i)
-            if (!(c.act == FreeNextJointsBody && i == 1))
-                world->FreeRigidBody(bodies[i]);
+            if (!(c.act == FreeNextJointsBody && i == 1)) world->FreeRigidBody(bodies[i]);
         ASSERT_EQ(world->GetCurrentSizeInfo().constraintsCount, 0);
         ASSERT_EQ(world->GetCurrentSizeInfo().constraintSetsCount, 0);
         ASSERT_EQ(world->GetCurrentSizeInfo().controllersCount, 0);
@@ -171,8 +161,7 @@ TEST_F(StepCallbacks, AJointControllerMayFreeJointsBodiesAndControllersAndTheOth
 // The contacts of one sub-step as the collision callback sees them.
 struct ContactLog {
     std::function<void(neContactReport*)> onContact;
-    static ContactLog*& Current()
-    {
+    static ContactLog*& Current() {
         static ContactLog* current = nullptr;
         return current;
     }
@@ -182,8 +171,7 @@ struct ContactLog {
 // Two pairs of overlapping boxes (A with B, C with D) whose contacts only
 // call the callback; in the second sub-step the first callback changes the
 // world, and the other pair is still reported while it lasts.
-TEST_F(StepCallbacks, ACollisionCallbackMayFreeOrDeactivateBodiesOfAnyPair)
-{
+TEST_F(StepCallbacks, ACollisionCallbackMayFreeOrDeactivateBodiesOfAnyPair) {
     enum Act { FreeOwnBody, DeactivateOwnBody, FreeOtherPairsBody, DeactivateOtherPairsBody };
     struct Case {
         const char* what;
@@ -207,8 +195,7 @@ TEST_F(StepCallbacks, ACollisionCallbackMayFreeOrDeactivateBodiesOfAnyPair)
         log.onContact = [&](neContactReport* r) {
             const bool ofFirst = r->bodyA == a || r->bodyB == a;
             int& count = ofFirst ? first : second;
-            if (++count != 2 || !ofFirst)
-                return;
+            if (++count != 2 || !ofFirst) return;
             switch (c.act) {
             case FreeOwnBody: world->FreeRigidBody(a); break;
             case DeactivateOwnBody: a->Active(false); break;
@@ -232,8 +219,7 @@ TEST_F(StepCallbacks, ACollisionCallbackMayFreeOrDeactivateBodiesOfAnyPair)
 // Two boxes sunk into flat ground, their terrain contacts only calling the
 // callback; in the second sub-step the first box's callback frees or
 // deactivates it, and the second box is still reported in every sub-step.
-TEST_F(StepCallbacks, ATerrainContactCallbackMayFreeOrDeactivateItsBody)
-{
+TEST_F(StepCallbacks, ATerrainContactCallbackMayFreeOrDeactivateItsBody) {
     physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
     ground.SetOn(world);
     world->GetCollisionTable()->Set(1, -1, 2);
@@ -260,8 +246,7 @@ TEST_F(StepCallbacks, ATerrainContactCallbackMayFreeOrDeactivateItsBody)
         EXPECT_EQ(firstContacts, 2);
         EXPECT_EQ(secondContacts, kSubSteps);
         world->SetCollisionCallback(nullptr);
-        if (!free)
-            world->FreeRigidBody(first);
+        if (!free) world->FreeRigidBody(first);
         world->FreeRigidBody(second);
     }
 }

@@ -224,7 +224,7 @@ TEST_F(RigidDynamics, ImpulsesChangeVelocityAndMomentumOrAreGatheredDuringThePus
     EXPECT_EQ(body->linearImpulseCount, 2);
     body->ApplyAveragedLinearImpulse();
     body->ApplyAveragedAngularImpulse();
-    EXPECT_FLOAT_EQ(body->velocity.y, 2.0f + 3.0f);    // mean of 2 and 4
+    EXPECT_FLOAT_EQ(body->velocity.y, 2.0f + 3.0f);        // mean of 2 and 4
     EXPECT_FLOAT_EQ(body->state.angularMomentum.z, 6.0f);  // mean of 4 and 0
     EXPECT_EQ(body->linearImpulseCount, 0);
 

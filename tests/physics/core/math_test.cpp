@@ -112,9 +112,15 @@ TEST(QuaternionMath, ProductMatchesTheMatrixProduct) {
 
 TEST(QuaternionMath, FromMatrixRecoversTheQuaternionUpToSign) {
     const neQuaternion cases[] = {
-        neMakeQuaternion(0, 0, 0, 1),  Axis(1, 2, 3, 0.8f),       Axis(0, 1, 0, 3.0f),
-        Axis(1, -1, 0.5f, -2.5f),      neMakeQuaternion(1, 0, 0, 0), neMakeQuaternion(0, 1, 0, 0),
-        neMakeQuaternion(0, 0, 1, 0),  neMakeQuaternion(0.6f, 0.8f, 0, 0), neMakeQuaternion(0, -0.6f, 0.8f, 0),
+        neMakeQuaternion(0, 0, 0, 1),
+        Axis(1, 2, 3, 0.8f),
+        Axis(0, 1, 0, 3.0f),
+        Axis(1, -1, 0.5f, -2.5f),
+        neMakeQuaternion(1, 0, 0, 0),
+        neMakeQuaternion(0, 1, 0, 0),
+        neMakeQuaternion(0, 0, 1, 0),
+        neMakeQuaternion(0.6f, 0.8f, 0, 0),
+        neMakeQuaternion(0, -0.6f, 0.8f, 0),
     };
     for (const neQuaternion& q : cases) {
         neQuaternion r;
@@ -139,10 +145,8 @@ TEST(VectorMath, VectorsShorterThanAThousandthHaveLengthZero) {
         neV3 v;
         float length;
     } cases[] = {
-        {neMakeV3(0.0005f, 0, 0), 0.0f},
-        {neMakeV3(0.0005f, 0.0005f, 0.0005f), 0.0f},
-        {neMakeV3(0.002f, 0, 0), 0.002f},
-        {neMakeV3(3, 4, 0), 5.0f},
+        {neMakeV3(0.0005f, 0, 0), 0.0f},  {neMakeV3(0.0005f, 0.0005f, 0.0005f), 0.0f},
+        {neMakeV3(0.002f, 0, 0), 0.002f}, {neMakeV3(3, 4, 0), 5.0f},
         {neMakeV3(NAN, 0, 0), 0.0f},
     };
     for (const Case& c : cases) EXPECT_NEAR(c.v.Length(), c.length, 1e-7f) << c.v.x;

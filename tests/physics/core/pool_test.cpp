@@ -126,8 +126,7 @@ TEST(EngineGrowableArray, GrowsByItsStepAndKeepsItsRecords) {
     struct Case {
         int32_t capacity, step, appends, expected;
     } cases[] = {
-        {100, 100, 250, 300}, {200, -1, 201, 400}, {200, -1, 200, 200},
-        {0, -1, 1, 1},        {0, -1, 3, 4},       {0, 5, 6, 10},
+        {100, 100, 250, 300}, {200, -1, 201, 400}, {200, -1, 200, 200}, {0, -1, 1, 1}, {0, -1, 3, 4}, {0, 5, 6, 10},
     };
     for (const Case& c : cases) {
         TGrowableArray<Item> a;

@@ -13,8 +13,8 @@ protected:
 struct PoolUse {
     int32_t bodies, particles, animated, geometries, sensors, controllers;
     bool operator==(const PoolUse& o) const {
-        return bodies == o.bodies && particles == o.particles && animated == o.animated &&
-               geometries == o.geometries && sensors == o.sensors && controllers == o.controllers;
+        return bodies == o.bodies && particles == o.particles && animated == o.animated && geometries == o.geometries &&
+               sensors == o.sensors && controllers == o.controllers;
     }
 };
 PoolUse Use(const TWorld& w) {
@@ -27,10 +27,10 @@ PoolUse Use(const TWorld& w) {
 TEST(WorldLimits, DefaultsAreTheEnginesPoolSizes) {
     neWorldLimits l;
     const int32_t expected[] = {50, 50, 50, 50, 1225, 50, 100, 100, 2000, 100, 200, -1};
-    const int32_t actual[] = {l.rigidBodiesCount,   l.animatedBodiesCount, l.rigidParticleCount,
-                              l.controllersCount,   l.overlapPairsCount,   l.geometriesCount,
-                              l.constraintsCount,   l.constraintSetsCount, l.reservedCount,
-                              l.sensorsCount,       l.terrainNodesInitialCount, l.terrainNodesGrowBy};
+    const int32_t actual[] = {l.rigidBodiesCount, l.animatedBodiesCount,      l.rigidParticleCount,
+                              l.controllersCount, l.overlapPairsCount,        l.geometriesCount,
+                              l.constraintsCount, l.constraintSetsCount,      l.reservedCount,
+                              l.sensorsCount,     l.terrainNodesInitialCount, l.terrainNodesGrowBy};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(actual[i], expected[i]) << "field " << i;
     static_assert(sizeof(neWorldLimits) == 12 * sizeof(int32_t), "twelve 32-bit counts");
 }

@@ -12,8 +12,7 @@ namespace {
 
 class Interface : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         limits.rigidBodiesCount = 4;
         limits.animatedBodiesCount = 1;
         limits.rigidParticleCount = 2;
@@ -33,8 +32,7 @@ protected:
 // tests put it to sleep.
 class SleepingCube {
 public:
-    SleepingCube()
-    {
+    SleepingCube() {
         neWorldLimits limits;
         limits.rigidBodiesCount = 1;
         limits.animatedBodiesCount = 0;
@@ -45,8 +43,7 @@ public:
         neTerrainTriangle triangles[2];
         const int32_t indices[2][3] = {{0, 2, 1}, {1, 2, 3}};  // wound with their normals up
         for (int t = 0; t < 2; ++t)
-            for (int k = 0; k < 3; ++k)
-                triangles[t].indices[k] = indices[t][k];
+            for (int k = 0; k < 3; ++k) triangles[t].indices[k] = indices[t][k];
         neTerrainMesh ground;
         ground.vertices = corners;
         ground.vertexCount = 4;
@@ -66,12 +63,10 @@ public:
 
     // Clears the cube's force and torque and steps until it sleeps (at most
     // ten seconds); false when it never does.
-    bool Settle()
-    {
+    bool Settle() {
         body->SetForce(neMakeV3(0, 0, 0));
         body->SetTorque(neMakeV3(0, 0, 0));
-        for (int frame = 0; frame < 250 && !body->IsIdle(); ++frame)
-            world->Step(0.04f, 4);
+        for (int frame = 0; frame < 250 && !body->IsIdle(); ++frame) world->Step(0.04f, 4);
         return body->IsIdle();
     }
 
@@ -79,16 +74,14 @@ public:
     neRigidBody* body = nullptr;
 };
 
-TEST_F(Interface, AFreshWorldCountsNothingInUse)
-{
+TEST_F(Interface, AFreshWorldCountsNothingInUse) {
     const neWorldLimits used = world->GetCurrentSizeInfo();
-    const int32_t fields[12] = {used.rigidBodiesCount,   used.animatedBodiesCount, used.rigidParticleCount,
-                                used.controllersCount,   used.overlapPairsCount,   used.geometriesCount,
-                                used.constraintsCount,   used.constraintSetsCount, used.reservedCount,
-                                used.sensorsCount,       used.terrainNodesInitialCount, used.terrainNodesGrowBy};
+    const int32_t fields[12] = {used.rigidBodiesCount, used.animatedBodiesCount,      used.rigidParticleCount,
+                                used.controllersCount, used.overlapPairsCount,        used.geometriesCount,
+                                used.constraintsCount, used.constraintSetsCount,      used.reservedCount,
+                                used.sensorsCount,     used.terrainNodesInitialCount, used.terrainNodesGrowBy};
     const int32_t expected[12] = {0, 0, 0, 0, 0, 0, 0, 0, 2000, 0, 0, 50};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(fields[i], expected[i]) << "field " << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(fields[i], expected[i]) << "field " << i;
     EXPECT_EQ(world->GetStartSizeInfo().terrainNodesGrowBy, 50);
     EXPECT_EQ(world->GetStartSizeInfo().rigidBodiesCount, 4);
     int32_t bytes = 0;
@@ -96,8 +89,7 @@ TEST_F(Interface, AFreshWorldCountsNothingInUse)
     EXPECT_GT(bytes, 0);
 }
 
-TEST_F(Interface, ForcesBelowTheThresholdLeaveAnIdleBodyIdle)
-{
+TEST_F(Interface, ForcesBelowTheThresholdLeaveAnIdleBodyIdle) {
     struct Case {
         const char* name;
         neV3 force;
@@ -119,8 +111,7 @@ TEST_F(Interface, ForcesBelowTheThresholdLeaveAnIdleBodyIdle)
     }
 }
 
-TEST_F(Interface, SettersConvertAndClamp)
-{
+TEST_F(Interface, SettersConvertAndClamp) {
     neRigidBody* body = world->CreateRigidBody();
     body->SetLinearDamping(-0.1f);
     EXPECT_FLOAT_EQ(body->GetLinearDamping(), 0.1f);
@@ -153,8 +144,7 @@ TEST_F(Interface, SettersConvertAndClamp)
     EXPECT_FLOAT_EQ(body->GetVelocity().x, 2.0f);
 }
 
-TEST_F(Interface, MaterialsAndTheResponseTable)
-{
+TEST_F(Interface, MaterialsAndTheResponseTable) {
     EXPECT_TRUE(world->SetMaterial(255, 0.2f, 0.1f));
     float f = 0, r = 0;
     EXPECT_TRUE(world->GetMaterial(255, f, r));
@@ -176,8 +166,7 @@ TEST_F(Interface, MaterialsAndTheResponseTable)
     EXPECT_EQ(table->Get(5, 3), 1);
 }
 
-TEST_F(Interface, InertiaHelpers)
-{
+TEST_F(Interface, InertiaHelpers) {
     const neV3 box = neBoxInertiaTensor(neMakeV3(1, 2, 3), 3.0f);
     EXPECT_NEAR(box.x, 18.0f, 1e-5f);
     EXPECT_NEAR(box.y, 18.0f, 1e-5f);
@@ -194,8 +183,7 @@ TEST_F(Interface, InertiaHelpers)
 // one geometry is a sphere or a capsule keeps what the caller gave it, and a
 // lone box weighs its own volume, not that of its bounding box (which holds
 // the body's sensor lines too).
-TEST_F(Interface, OnlyBoxesGiveMassAndNeverTheBoundingBox)
-{
+TEST_F(Interface, OnlyBoxesGiveMassAndNeverTheBoundingBox) {
     struct Case {
         const char* what;
         int shape;  // 0 box, 1 sphere, 2 capsule
@@ -227,8 +215,7 @@ TEST_F(Interface, OnlyBoxesGiveMassAndNeverTheBoundingBox)
     }
 }
 
-TEST_F(Interface, PartsThatAreNotTheBodysAreRefused)
-{
+TEST_F(Interface, PartsThatAreNotTheBodysAreRefused) {
     neRigidBody* a = world->CreateRigidBody();
     neRigidBody* b = world->CreateRigidBody();
     neGeometry* g = a->AddGeometry();
@@ -252,8 +239,7 @@ TEST_F(Interface, PartsThatAreNotTheBodysAreRefused)
     EXPECT_EQ(a->GetNextSensor(), nullptr);
 }
 
-TEST_F(Interface, RemovingTheLastGeometryTakesTheBodyOutOfTheBroadPhase)
-{
+TEST_F(Interface, RemovingTheLastGeometryTakesTheBodyOutOfTheBroadPhase) {
     neRigidBody* a = world->CreateRigidBody();
     neRigidBody* b = world->CreateRigidBody();
     a->AddGeometry();
@@ -269,8 +255,7 @@ TEST_F(Interface, RemovingTheLastGeometryTakesTheBodyOutOfTheBroadPhase)
     EXPECT_EQ(world->GetCurrentSizeInfo().overlapPairsCount, 0);
 }
 
-TEST_F(Interface, JointsNeedTwoBodiesAndAFreeRecord)
-{
+TEST_F(Interface, JointsNeedTwoBodiesAndAFreeRecord) {
     neRigidBody* a = world->CreateRigidBody();
     neRigidBody* b = world->CreateRigidBody();
     neAnimatedBody* wall = world->CreateAnimatedBody();

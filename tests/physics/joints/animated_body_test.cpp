@@ -9,14 +9,11 @@ namespace {
 
 using physics_test::ExpectNear;
 
-TEST_F(JointWorld, AnAnimatedBodyReadsBackItsRotationWithANonNegativeScalar)
-{
+TEST_F(JointWorld, AnAnimatedBodyReadsBackItsRotationWithANonNegativeScalar) {
     neAnimatedBody* body = world->CreateAnimatedBody();
     const neQuaternion turns[] = {
-        {0.0f, 0.0f, 0.0f, 1.0f},
-        {0.0f, 0.0f, 0.0f, -1.0f},
-        {0.5f, 0.5f, 0.5f, -0.5f},
-        {0.2f, -0.4f, 0.1f, 0.8f},  // not normalised
+        {0.0f, 0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, 0.0f, -1.0f},
+        {0.5f, 0.5f, 0.5f, -0.5f}, {0.2f, -0.4f, 0.1f, 0.8f},  // not normalised
         {0.6f, 0.0f, -0.8f, 0.0f},
     };
     for (const neQuaternion& q : turns) {
@@ -33,8 +30,7 @@ TEST_F(JointWorld, AnAnimatedBodyReadsBackItsRotationWithANonNegativeScalar)
     }
 }
 
-TEST_F(JointWorld, AnAnimatedBodysBoxFollowsAMoveAtOnceAndATurnAtTheNextSubStep)
-{
+TEST_F(JointWorld, AnAnimatedBodysBoxFollowsAMoveAtOnceAndATurnAtTheNextSubStep) {
     neAnimatedBody* body = world->CreateAnimatedBody();
     body->AddGeometry()->SetBoxSize(2, 1, 1);
     body->UpdateBoundingInfo();
@@ -51,8 +47,7 @@ TEST_F(JointWorld, AnAnimatedBodysBoxFollowsAMoveAtOnceAndATurnAtTheNextSubStep)
     EXPECT_FALSE(r->moved) << "the step clears the moved flag";
 }
 
-TEST_F(JointWorld, AnAnimatedBodyRemovesOnlyItsOwnGeometriesAndSensors)
-{
+TEST_F(JointWorld, AnAnimatedBodyRemovesOnlyItsOwnGeometriesAndSensors) {
     neAnimatedBody* body = world->CreateAnimatedBody();
     neRigidBody* other = Box(V(0, 0, 0));
     neGeometry* g = body->AddGeometry();
@@ -70,8 +65,7 @@ TEST_F(JointWorld, AnAnimatedBodyRemovesOnlyItsOwnGeometriesAndSensors)
     EXPECT_EQ(body->GetGeometryCount(), 0);
 }
 
-TEST_F(JointWorld, AGeometryBrokenOffAnAnimatedBodyFallsAsARigidBody)
-{
+TEST_F(JointWorld, AGeometryBrokenOffAnAnimatedBodyFallsAsARigidBody) {
     neAnimatedBody* body = world->CreateAnimatedBody();
     body->AddGeometry()->SetBoxSize(1, 1, 1);
     neGeometry* piece = body->AddGeometry();
@@ -90,8 +84,7 @@ TEST_F(JointWorld, AGeometryBrokenOffAnAnimatedBodyFallsAsARigidBody)
     ExpectNear(body->GetPos(), V(0, 10, 0), 0.0f);
 }
 
-TEST_F(JointWorld, AnAnimatedBodyMovedThroughSetPosPushesARestingBoxAndIsNotPushedBack)
-{
+TEST_F(JointWorld, AnAnimatedBodyMovedThroughSetPosPushesARestingBoxAndIsNotPushedBack) {
     physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
     ground.SetOn(world);
     neRigidBody* box = Box(V(10, 0.5f, 10));
@@ -120,8 +113,7 @@ TEST_F(JointWorld, AnAnimatedBodyMovedThroughSetPosPushesARestingBoxAndIsNotPush
 // A platform the caller places every frame, as an animation loop does (at
 // the same spot, then rising), carries the box resting on it: the box stands
 // still on it for 30 s and rises with it.
-TEST_F(JointWorld, ABoxStaysOnAPlatformPlacedEveryFrameAndRisesWithIt)
-{
+TEST_F(JointWorld, ABoxStaysOnAPlatformPlacedEveryFrameAndRisesWithIt) {
     neAnimatedBody* platform = world->CreateAnimatedBody();
     platform->AddGeometry()->SetBoxSize(4, 1, 4);
     platform->UpdateBoundingInfo();

@@ -26,8 +26,7 @@ struct JointWorld : ::testing::Test {
     void SetUp() override { Create(neWorldLimits(), V(0, -10, 0)); }
     void TearDown() override { neWorld::DestroyWorld(world); }
 
-    void Create(const neWorldLimits& limits, const neV3& gravity, neAllocator* allocator = nullptr)
-    {
+    void Create(const neWorldLimits& limits, const neV3& gravity, neAllocator* allocator = nullptr) {
         if (world) neWorld::DestroyWorld(world);
         world = neWorld::CreateWorld(&limits, allocator, &gravity);
         ASSERT_NE(world, nullptr);
@@ -37,8 +36,7 @@ struct JointWorld : ::testing::Test {
     static TRigidBody* Record(neRigidBody* b) { return static_cast<TRigidBody*>(b); }
 
     // A box of unit mass with the given sides at p.
-    neRigidBody* Box(const neV3& p, const neV3& sides = V(1, 1, 1))
-    {
+    neRigidBody* Box(const neV3& p, const neV3& sides = V(1, 1, 1)) {
         neRigidBody* b = world->CreateRigidBody();
         b->AddGeometry()->SetBoxSize(sides);
         b->UpdateBoundingInfo();
@@ -48,8 +46,7 @@ struct JointWorld : ::testing::Test {
         return b;
     }
     // A frame at p with the given rotation angles (x, y, z).
-    static neTransform Frame(const neV3& p, const neV3& angles = V(0, 0, 0))
-    {
+    static neTransform Frame(const neV3& p, const neV3& angles = V(0, 0, 0)) {
         neTransform t;
         t.SetIdentity();
         t.rot.RotateXYZ(angles);
@@ -58,8 +55,7 @@ struct JointWorld : ::testing::Test {
     }
     // A joint of the type between a and the world (b null) or b, placed by
     // one world frame and enabled.
-    neConstraint* Join(neRigidBody* a, neRigidBody* b, const neTransform& frame, int32_t type = neConstraint::BALL)
-    {
+    neConstraint* Join(neRigidBody* a, neRigidBody* b, const neTransform& frame, int32_t type = neConstraint::BALL) {
         neConstraint* j = b ? world->CreateJoint(a, b) : world->CreateJoint(a);
         if (!j) return nullptr;
         j->SetType(type);
@@ -67,13 +63,11 @@ struct JointWorld : ::testing::Test {
         j->Enable(true);
         return j;
     }
-    void Run(float seconds)
-    {
+    void Run(float seconds) {
         for (int s = 0; s < int(seconds / kFrame + 0.5f); ++s) world->Step(kFrame, kSubSteps);
     }
     // Kinetic plus potential energy of a body (gravity 10 along -y).
-    static float Energy(neRigidBody* b)
-    {
+    static float Energy(neRigidBody* b) {
         const neV3 v = b->GetVelocity();
         return 0.5f * b->GetMass() * v.Dot(v) + 0.5f * b->GetAngularVelocity().Dot(b->GetAngularMomentum()) +
                b->GetMass() * 10.0f * b->GetPos().y;

@@ -20,16 +20,14 @@ struct Pendulum {
     neConstraint* joint;
 };
 
-Pendulum HangBob(JointWorld& t, const neV3& pivot, float length)
-{
+Pendulum HangBob(JointWorld& t, const neV3& pivot, float length) {
     Pendulum p;
     p.bob = t.Box(pivot + V(length, 0, 0), V(0.2f, 0.2f, 0.2f));
     p.joint = t.Join(p.bob, nullptr, JointWorld::Frame(pivot));
     return p;
 }
 
-TEST_F(JointWorld, ABallJointPendulumKeepsItsLengthAndGainsNoEnergyOver20Seconds)
-{
+TEST_F(JointWorld, ABallJointPendulumKeepsItsLengthAndGainsNoEnergyOver20Seconds) {
     const float length = 2.0f;
     Pendulum p = HangBob(*this, V(0, 0, 0), length);
     float shortest = length, longest = length, lowestY = 0;
@@ -52,17 +50,16 @@ TEST_F(JointWorld, ABallJointPendulumKeepsItsLengthAndGainsNoEnergyOver20Seconds
     EXPECT_LT(average[3], average[0] + 0.05f) << "energy does not grow";
 }
 
-TEST_F(JointWorld, AHingeStopsAtEachLimitAndSwingsFreelyBetween)
-{
+TEST_F(JointWorld, AHingeStopsAtEachLimitAndSwingsFreelyBetween) {
     // An arm 2 long along +x on a hinge about z at its end, let go from the
     // horizontal, some kicked upwards first.
     struct Case {
         float lower, upper, kick;  // kick: angular momentum about z
         float wantLowest, wantHighest;
     } cases[] = {
-        {-0.5f, 0.5f, 0.0f, -0.5f, 0.0f},  // falls onto the lower limit
-        {-0.5f, 0.5f, 20.0f, -0.5f, 0.5f}, // flies up to the upper limit, then falls to the lower
-        {-2.0f, 2.0f, 0.0f, -1.55f, 0.0f}, // free between: it swings through the bottom at -pi/2
+        {-0.5f, 0.5f, 0.0f, -0.5f, 0.0f},   // falls onto the lower limit
+        {-0.5f, 0.5f, 20.0f, -0.5f, 0.5f},  // flies up to the upper limit, then falls to the lower
+        {-2.0f, 2.0f, 0.0f, -1.55f, 0.0f},  // free between: it swings through the bottom at -pi/2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kick);
@@ -92,8 +89,7 @@ TEST_F(JointWorld, AHingeStopsAtEachLimitAndSwingsFreelyBetween)
     }
 }
 
-TEST_F(JointWorld, ABallJointLimitKeepsTheSwingInsideItsCone)
-{
+TEST_F(JointWorld, ABallJointLimitKeepsTheSwingInsideItsCone) {
     // A rod 2 long hanging from its top end is knocked sideways hard enough
     // to swing past the horizontal; the cone allows 0.6 rad from where it hung.
     struct Case {
@@ -120,8 +116,7 @@ TEST_F(JointWorld, ABallJointLimitKeepsTheSwingInsideItsCone)
     }
 }
 
-TEST_F(JointWorld, APendulumHungFromAnAnimatedBodyFollowsItWhenItMoves)
-{
+TEST_F(JointWorld, APendulumHungFromAnAnimatedBodyFollowsItWhenItMoves) {
     neAnimatedBody* hook = world->CreateAnimatedBody();
     hook->SetPos(V(0, 5, 0));
     neRigidBody* bob = Box(V(0, 3, 0), V(0.2f, 0.2f, 0.2f));
@@ -139,15 +134,12 @@ TEST_F(JointWorld, APendulumHungFromAnAnimatedBodyFollowsItWhenItMoves)
     ExpectNear(hook->GetPos(), V(4, 5, 0), 1e-5f);
 }
 
-TEST_F(JointWorld, AHingeMotorTurnsTheBodyAtTheAskedSpeed)
-{
+TEST_F(JointWorld, AHingeMotorTurnsTheBodyAtTheAskedSpeed) {
     Create(neWorldLimits(), V(0, 0, 0));
     struct Case {
         float speed, torque;
     } cases[] = {
-        {2.0f, 100.0f},
-        {-5.0f, 100.0f},
-        {2.0f, -100.0f},  // a bound on the torque has no sign
+        {2.0f, 100.0f}, {-5.0f, 100.0f}, {2.0f, -100.0f},  // a bound on the torque has no sign
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.torque);
@@ -185,8 +177,7 @@ TEST_F(JointWorld, AHingeMotorTurnsTheBodyAtTheAskedSpeed)
     }
 }
 
-TEST_F(JointWorld, JointDampingSlowsTheSwing)
-{
+TEST_F(JointWorld, JointDampingSlowsTheSwing) {
     Pendulum free = HangBob(*this, V(0, 0, 0), 2.0f);
     Pendulum damped = HangBob(*this, V(0, 0, 10), 2.0f);
     damped.joint->SetDamping(0.5f);
@@ -204,8 +195,7 @@ struct Chain {
     std::vector<neRigidBody*> boxes;
     std::vector<neConstraint*> joints;
     // The largest distance between the two anchors of a joint.
-    float WorstGap()
-    {
+    float WorstGap() {
         float worst = 0;
         for (neConstraint* j : joints)
             worst = std::max(worst, (j->GetWorldFrameA().pos - j->GetWorldFrameB().pos).Length());
@@ -213,8 +203,7 @@ struct Chain {
     }
 };
 
-Chain HangChain(JointWorld& t, const neV3& top, int n)
-{
+Chain HangChain(JointWorld& t, const neV3& top, int n) {
     Chain c;
     const neV3 along = V(0.0995f, -0.995f, 0);  // 0.1 rad off the vertical
     neRigidBody* above = nullptr;
@@ -231,8 +220,7 @@ Chain HangChain(JointWorld& t, const neV3& top, int n)
     return c;
 }
 
-TEST_F(JointWorld, AHangingChainOfTenBoxesSwingsSettlesWithoutStretchingAndSleeps)
-{
+TEST_F(JointWorld, AHangingChainOfTenBoxesSwingsSettlesWithoutStretchingAndSleeps) {
     Chain c = HangChain(*this, V(0, 20, 0), 10);
     float worst = 0, swing = 0;
     for (int frame = 0; frame < 500; ++frame) {  // 20 s
@@ -248,8 +236,7 @@ TEST_F(JointWorld, AHangingChainOfTenBoxesSwingsSettlesWithoutStretchingAndSleep
     for (neRigidBody* b : c.boxes) EXPECT_TRUE(b->IsIdle());
 }
 
-TEST_F(JointWorld, AJoinedSetWakesAsOne)
-{
+TEST_F(JointWorld, AJoinedSetWakesAsOne) {
     Chain c = HangChain(*this, V(0, 20, 0), 4);
     Run(20.0f);
     for (neRigidBody* b : c.boxes) ASSERT_TRUE(b->IsIdle());
@@ -260,8 +247,7 @@ TEST_F(JointWorld, AJoinedSetWakesAsOne)
     EXPECT_GT(c.boxes.front()->GetVelocity().Length(), 0.0f) << "the pull reaches the top box";
 }
 
-TEST_F(JointWorld, APendulumKnocksABoxOffItsRestAndKeepsItsLength)
-{
+TEST_F(JointWorld, APendulumKnocksABoxOffItsRestAndKeepsItsLength) {
     physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
     ground.SetOn(world);
     neRigidBody* box = Box(V(20, 0.5f, 20));
@@ -283,8 +269,7 @@ TEST_F(JointWorld, APendulumKnocksABoxOffItsRestAndKeepsItsLength)
 
 // Two boxes on the ground held apart by a joint, which is then freed: the
 // boxes collide again instead of passing through each other.
-TEST_F(JointWorld, BoxesWhoseJointIsFreedCollideAgain)
-{
+TEST_F(JointWorld, BoxesWhoseJointIsFreedCollideAgain) {
     physics_test::TerrainMesh ground = physics_test::GridMesh(4, 10.0f, [](float, float) { return 0.0f; });
     ground.SetOn(world);
     neRigidBody* a = Box(V(10, 0.5f, 10));
@@ -299,8 +284,7 @@ TEST_F(JointWorld, BoxesWhoseJointIsFreedCollideAgain)
     EXPECT_LT(a->GetPos().x, 9.5f) << "a is knocked along";
 }
 
-TEST_F(JointWorld, FreeingTheJointLetsASleepingBodyFall)
-{
+TEST_F(JointWorld, FreeingTheJointLetsASleepingBodyFall) {
     neRigidBody* bob = Box(V(0, -1, 0), V(0.2f, 0.2f, 0.2f));
     Pendulum p = {bob, Join(bob, nullptr, Frame(V(0, 0, 0)))};  // hanging still
     Run(2.0f);

@@ -15,21 +15,18 @@ using physics_test::ExpectNear;
 constexpr float kPi = 3.1415927f;
 
 // From here on every message of the world goes to LoggedMessages (emptied).
-void RecordMessages(neWorld* world)
-{
+void RecordMessages(neWorld* world) {
     LoggedMessages().clear();
     world->SetLogOutputCallback(RecordMessage);
     world->SetLogOutputLevel(1);
 }
 
-void ExpectFrameNear(const neTransform& got, const neTransform& want, float tol = 1e-5f)
-{
+void ExpectFrameNear(const neTransform& got, const neTransform& want, float tol = 1e-5f) {
     for (int c = 0; c < 3; ++c) ExpectNear(got.rot[c], want.rot[c], tol);
     ExpectNear(got.pos, want.pos, tol);
 }
 
-TEST_F(JointWorld, AFreshJointIsADisabledBallJointOfLengthOneWithEverythingOff)
-{
+TEST_F(JointWorld, AFreshJointIsADisabledBallJointOfLengthOneWithEverythingOff) {
     neConstraint* j = world->CreateJoint(Box(V(0, 0, 0)));
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(j->GetType(), neConstraint::BALL);
@@ -55,16 +52,14 @@ TEST_F(JointWorld, AFreshJointIsADisabledBallJointOfLengthOneWithEverythingOff)
     EXPECT_EQ(j->GetType(), neConstraint::HINGE);
 }
 
-TEST_F(JointWorld, ABodyIsNotJoinedToItself)
-{
+TEST_F(JointWorld, ABodyIsNotJoinedToItself) {
     neRigidBody* a = Box(V(0, 0, 0));
     EXPECT_EQ(world->CreateJoint(a, a), nullptr);
     EXPECT_EQ(world->CreateJoint(static_cast<neRigidBody*>(nullptr)), nullptr);
     EXPECT_EQ(world->GetCurrentSizeInfo().constraintsCount, 0);
 }
 
-TEST_F(JointWorld, AWorldFrameReadsBackFromEitherBodyInAnyPose)
-{
+TEST_F(JointWorld, AWorldFrameReadsBackFromEitherBodyInAnyPose) {
     struct Pose {
         neV3 position, angles;
     } poses[] = {
@@ -89,8 +84,7 @@ TEST_F(JointWorld, AWorldFrameReadsBackFromEitherBodyInAnyPose)
     }
 }
 
-TEST_F(JointWorld, AJointToTheWorldKeepsItsSecondFrameInWorldSpace)
-{
+TEST_F(JointWorld, AJointToTheWorldKeepsItsSecondFrameInWorldSpace) {
     neRigidBody* a = Box(V(2, 3, 4));
     neConstraint* j = world->CreateJoint(a);
     const neTransform frame = Frame(V(5, 6, 7), V(0.1f, 0.2f, 0.3f));
@@ -102,8 +96,7 @@ TEST_F(JointWorld, AJointToTheWorldKeepsItsSecondFrameInWorldSpace)
     ExpectFrameNear(j->GetWorldFrameB(), Frame(V(1, 1, 1)), 0.0f);
 }
 
-TEST_F(JointWorld, AHingeOfLengthTwoHasItsAnchorsOneAboveAndOneBelowOnBothBodies)
-{
+TEST_F(JointWorld, AHingeOfLengthTwoHasItsAnchorsOneAboveAndOneBelowOnBothBodies) {
     neConstraint* j = world->CreateJoint(Box(V(0, 0, 0)), Box(V(3, 0, 0)));
     j->SetType(neConstraint::HINGE);
     j->SetJointLength(2.0f);
@@ -121,8 +114,7 @@ TEST_F(JointWorld, AHingeOfLengthTwoHasItsAnchorsOneAboveAndOneBelowOnBothBodies
     ExpectNear(r->anchorsA[0].local, V(0, 1, 0), 0.0f);
 }
 
-TEST_F(JointWorld, EnablingPlacesTheJointAndItsBodiesInOneSetOnce)
-{
+TEST_F(JointWorld, EnablingPlacesTheJointAndItsBodiesInOneSetOnce) {
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(2, 0, 0));
     neAnimatedBody* post = world->CreateAnimatedBody();
@@ -151,8 +143,7 @@ TEST_F(JointWorld, EnablingPlacesTheJointAndItsBodiesInOneSetOnce)
     EXPECT_EQ(world->GetCurrentSizeInfo().constraintSetsCount, 1);
 }
 
-TEST_F(JointWorld, AJointBetweenTwoSetsMergesThemIntoOne)
-{
+TEST_F(JointWorld, AJointBetweenTwoSetsMergesThemIntoOne) {
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(2, 0, 0));
     Join(a, nullptr, Frame(V(0, 1, 0)));
@@ -172,8 +163,7 @@ TEST_F(JointWorld, AJointBetweenTwoSetsMergesThemIntoOne)
     EXPECT_EQ(joints, 3);
 }
 
-TEST_F(JointWorld, WithoutAFreeSetTheJointIsRefusedAndStaysOff)
-{
+TEST_F(JointWorld, WithoutAFreeSetTheJointIsRefusedAndStaysOff) {
     neWorldLimits limits;
     limits.constraintSetsCount = 1;
     Create(limits, V(0, -10, 0));
@@ -193,8 +183,7 @@ TEST_F(JointWorld, WithoutAFreeSetTheJointIsRefusedAndStaysOff)
 
 // Joints made, enabled and freed over and over in a world of two sets: each
 // set that no joint ties any more goes back, so every joint is enabled.
-TEST_F(JointWorld, ASetThatNoJointTiesGoesBackSoTwoSetsServeAThousandJoints)
-{
+TEST_F(JointWorld, ASetThatNoJointTiesGoesBackSoTwoSetsServeAThousandJoints) {
     enum Round { FreshBodiesFreed, FreshBodiesKept, SameBodies, ToTheWorld };
     neWorldLimits limits;
     limits.constraintSetsCount = 2;
@@ -231,13 +220,13 @@ TEST_F(JointWorld, ASetThatNoJointTiesGoesBackSoTwoSetsServeAThousandJoints)
     }
 }
 
-TEST_F(JointWorld, FreeingAJointUnlinksItFromItsOwnSetAndAFreedJointIsOnlyReported)
-{
+TEST_F(JointWorld, FreeingAJointUnlinksItFromItsOwnSetAndAFreedJointIsOnlyReported) {
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(2, 0, 0));
     neConstraint* hang = Join(a, nullptr, Frame(V(0, 1, 0)));
     neConstraint* loose = world->CreateJoint(a, b);  // never enabled: in no set
-    struct Quiet : neControllerCallback {} quiet;
+    struct Quiet : neControllerCallback {
+    } quiet;
     hang->AddController(&quiet, 0);
     hang->AddController(&quiet, 0);
     ASSERT_EQ(world->GetCurrentSizeInfo().controllersCount, 2);
@@ -263,8 +252,7 @@ TEST_F(JointWorld, FreeingAJointUnlinksItFromItsOwnSetAndAFreedJointIsOnlyReport
 }
 
 // The hinge angles of body B turned about the shared Y axis by `turn`.
-TEST_F(JointWorld, AHingeReadsItsAngleOnBothRanges)
-{
+TEST_F(JointWorld, AHingeReadsItsAngleOnBothRanges) {
     struct Case {
         float turn, angle, signedAngle;
     } cases[] = {
@@ -296,8 +284,7 @@ struct Rows {
     float depths[8] = {};
 };
 
-Rows UpdateOnce(TWorld* w, neConstraint* j)
-{
+Rows UpdateOnce(TWorld* w, neConstraint* j) {
     w->jointRows.Clear();
     float step = -1.0f;
     int32_t iterations = -1;
@@ -312,8 +299,7 @@ Rows UpdateOnce(TWorld* w, neConstraint* j)
     return r;
 }
 
-TEST_F(JointWorld, AHingeLimitRowMeasuresHowFarTheAngleIsOutside)
-{
+TEST_F(JointWorld, AHingeLimitRowMeasuresHowFarTheAngleIsOutside) {
     struct Case {
         float lower, upper, turn;  // B turned by -turn: signedAngle = turn
         int32_t rows;
@@ -346,8 +332,7 @@ TEST_F(JointWorld, AHingeLimitRowMeasuresHowFarTheAngleIsOutside)
     }
 }
 
-TEST_F(JointWorld, ABallJointTwistRowMeasuresTwistBeyondItsLimit)
-{
+TEST_F(JointWorld, ABallJointTwistRowMeasuresTwistBeyondItsLimit) {
     struct Case {
         float twist;
         int32_t rows;
@@ -383,8 +368,7 @@ TEST_F(JointWorld, ABallJointTwistRowMeasuresTwistBeyondItsLimit)
 // 0.5 about X and swung by 0.6 about Z: the swing limit 0..0.3's row first,
 // then the twist limit 0.3's, each only while enabled, and the twist only
 // for a ball joint.
-TEST_F(JointWorld, TheLimitRowsComeSwingFirstThenTwistAndOnlyABallJointTwists)
-{
+TEST_F(JointWorld, TheLimitRowsComeSwingFirstThenTwistAndOnlyABallJointTwists) {
     struct Case {
         const char* what;
         int32_t type;
@@ -425,8 +409,7 @@ TEST_F(JointWorld, TheLimitRowsComeSwingFirstThenTwistAndOnlyABallJointTwists)
 
 // Frame B of a joint to an animated body is carried by that body: it
 // follows the body's moves and turns, while frame A stays with body A.
-TEST_F(JointWorld, TheSecondWorldFrameFollowsAnAnimatedBodyB)
-{
+TEST_F(JointWorld, TheSecondWorldFrameFollowsAnAnimatedBodyB) {
     neRigidBody* a = Box(V(0, 0, 0));
     neAnimatedBody* post = world->CreateAnimatedBody();
     post->SetPos(V(0, 2, 0));
@@ -445,8 +428,7 @@ TEST_F(JointWorld, TheSecondWorldFrameFollowsAnAnimatedBodyB)
     ExpectFrameNear(j->GetWorldFrameA(), frame);
 }
 
-TEST_F(JointWorld, OnlyAHingeMotorMakesARow)
-{
+TEST_F(JointWorld, OnlyAHingeMotorMakesARow) {
     for (int32_t type : {neConstraint::BALL, neConstraint::HINGE}) {
         neRigidBody* a = Box(V(0, 0, 0));
         neConstraint* j = world->CreateJoint(a);
@@ -466,8 +448,7 @@ TEST_F(JointWorld, OnlyAHingeMotorMakesARow)
     }
 }
 
-TEST_F(JointWorld, TheGroupRunsOnTheSmallestTimeStepAndTheMostIterationsOfItsJoints)
-{
+TEST_F(JointWorld, TheGroupRunsOnTheSmallestTimeStepAndTheMostIterationsOfItsJoints) {
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(0, -2, 0));
     neConstraint* first = Join(a, nullptr, Frame(V(0, 1, 0)));
@@ -489,15 +470,13 @@ struct Pusher : neControllerCallback {
     std::vector<int>* log;
     int id;
     Pusher(std::vector<int>* l, int i) : log(l), id(i) {}
-    void OnControllerStep(neBodyController* c) override
-    {
+    void OnControllerStep(neBodyController* c) override {
         log->push_back(id);
         c->SetControllerForce(V(float(id), 0, 0));
     }
 };
 
-TEST_F(JointWorld, JointControllersRunFirstThenNewestFirstAndPushBothBodies)
-{
+TEST_F(JointWorld, JointControllersRunFirstThenNewestFirstAndPushBothBodies) {
     Create(neWorldLimits(), V(0, 0, 0));
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(0, 0, 5));
@@ -534,8 +513,7 @@ TEST_F(JointWorld, JointControllersRunFirstThenNewestFirstAndPushBothBodies)
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
 }
 
-TEST_F(JointWorld, AControllerOfPeriodTwoRunsInEveryThirdSubStep)
-{
+TEST_F(JointWorld, AControllerOfPeriodTwoRunsInEveryThirdSubStep) {
     neConstraint* j = Join(Box(V(0, 0, 0)), nullptr, Frame(V(0, 1, 0)));
     std::vector<int> log;
     Pusher p(&log, 0);
@@ -549,12 +527,12 @@ TEST_F(JointWorld, AControllerOfPeriodTwoRunsInEveryThirdSubStep)
     EXPECT_EQ(calledIn, (std::vector<int>{3, 6, 9}));
 }
 
-TEST_F(JointWorld, ATorqueOnBodyBFromAForceAtAPointNeedsARigidBodyB)
-{
+TEST_F(JointWorld, ATorqueOnBodyBFromAForceAtAPointNeedsARigidBodyB) {
     neRigidBody* a = Box(V(0, 0, 0));
     neRigidBody* b = Box(V(0, 0, 4));
     neAnimatedBody* post = world->CreateAnimatedBody();
-    struct Quiet : neControllerCallback {} quiet;
+    struct Quiet : neControllerCallback {
+    } quiet;
     neConstraintController* rigid = world->CreateJoint(a, b)->AddController(&quiet, 0);
     neConstraintController* animated = world->CreateJoint(a, post)->AddController(&quiet, 0);
     rigid->SetControllerForceWithTorqueBodyB(V(0, 2, 0), V(1, 0, 4));
@@ -565,8 +543,7 @@ TEST_F(JointWorld, ATorqueOnBodyBFromAForceAtAPointNeedsARigidBodyB)
     ExpectNear(animated->GetControllerTorqueBodyB(), V(0, 0, 0), 0.0f);
 }
 
-TEST_F(JointWorld, RowsThatFindNoRoomAreDroppedAndReportedOnce)
-{
+TEST_F(JointWorld, RowsThatFindNoRoomAreDroppedAndReportedOnce) {
     // Every block after the world's own fails: the joint rows cannot grow
     // past their first 100.
     CountingAllocator allocator;

@@ -15,8 +15,8 @@ namespace {
 
 using physics_test::V;
 
-using physics_test::Scene;
 using physics_test::AddCube;
+using physics_test::Scene;
 
 bool Idle(neRigidBody* b) { return static_cast<TRigidBody*>(b)->restState == 1; }
 
@@ -55,7 +55,10 @@ TEST(RestEndToEnd, ATowerOfTenStandsForTwentySeconds) {
 }
 
 TEST(RestEndToEnd, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne) {
-    struct Case { float gradient; bool slides; } cases[] = {{0.3f, false}, {0.7f, true}};
+    struct Case {
+        float gradient;
+        bool slides;
+    } cases[] = {{0.3f, false}, {0.7f, true}};
     for (const Case& c : cases) {
         Scene s;
         s.world->SetMaterial(0, 0.5f, 0.0f);

@@ -35,7 +35,7 @@ struct RestTests : RestWorld {
 TEST_F(RestTests, StillnessWeighsSpeedsThenTenStepAveragesAcrossGravity) {
     struct Case {
         const char* what;
-        neV3 velocity, angular;    // now
+        neV3 velocity, angular;          // now
         neV3 meanVelocity, meanAngular;  // every history slot
         bool still;
     } cases[] = {
@@ -122,7 +122,7 @@ TEST_F(RestTests, TheRestPoseHoldsAfterSixtyStepsWithinItsRates) {
         const char* what;
         int steps;
         neV3 moved;
-        float turned;     // about y, radians
+        float turned;  // about y, radians
         bool sameTurnNegated;
         bool holds;
     } cases[] = {

@@ -18,19 +18,15 @@ struct RestingRows : RestWorld {};
 
 TEST_F(RestingRows, SeparationDecidesTheRowsScaleAndTheSupportConfiguration) {
     struct Case {
-        int slots;             // supports written, at kFeet[0..slots)
-        float separation;      // of every support
-        int supports;          // the builder's result
-        int config;            // support configuration after it
-        int rows;              // rows pushed
-        float scale;           // of every row
+        int slots;         // supports written, at kFeet[0..slots)
+        float separation;  // of every support
+        int supports;      // the builder's result
+        int config;        // support configuration after it
+        int rows;          // rows pushed
+        float scale;       // of every row
     } cases[] = {
-        {3, 0.0f, 3, 2, 3, 1.0f},
-        {3, -0.003f, 3, 2, 3, 1.0f},
-        {3, 0.005f, 3, 2, 3, 0.125f},
-        {3, 0.0101f, 0, 0, 0, 0.0f},
-        {2, 0.0f, 2, 1, 2, 1.0f},
-        {1, -0.001f, 1, 0, 1, 1.0f},
+        {3, 0.0f, 3, 2, 3, 1.0f},     {3, -0.003f, 3, 2, 3, 1.0f}, {3, 0.005f, 3, 2, 3, 0.125f},
+        {3, 0.0101f, 0, 0, 0, 0.0f},  {2, 0.0f, 2, 1, 2, 1.0f},    {1, -0.001f, 1, 0, 1, 1.0f},
         {1, 0.001f, 1, 0, 1, 0.729f},
     };
     for (const Case& c : cases) {
@@ -49,7 +45,8 @@ TEST_F(RestingRows, SeparationDecidesTheRowsScaleAndTheSupportConfiguration) {
             EXPECT_NEAR(row.scale, c.scale, 1e-4f);
             EXPECT_NEAR(row.depth, -c.separation, 1e-6f);
             EXPECT_NEAR(row.Normal().y, 1.0f, 1e-6f);
-            EXPECT_NEAR(row.responseMatrix[2][2], 1.0f + (kFeet[r].x * kFeet[r].x + kFeet[r].z * kFeet[r].z) * box->inverseInertiaBody[0].x,
+            EXPECT_NEAR(row.responseMatrix[2][2],
+                        1.0f + (kFeet[r].x * kFeet[r].x + kFeet[r].z * kFeet[r].z) * box->inverseInertiaBody[0].x,
                         1e-3f)
                 << "arm from the centre to the foot";
         }
@@ -93,10 +90,8 @@ TEST_F(RestingRows, TheRefreshDropsSupportsThatLiftedSlidOrTurnedOver) {
         neV3 normal;
         int holding;
     } cases[] = {
-        {"touching", 0.0f, V(0, 0, 0), V(0, 1, 0), 1},
-        {"a little apart", 0.009f, V(0, 0, 0), V(0, 1, 0), 1},
-        {"lifted", 0.011f, V(0, 0, 0), V(0, 1, 0), 0},
-        {"slid", 0.0f, V(0.04f, 0, 0), V(0, 1, 0), 0},
+        {"touching", 0.0f, V(0, 0, 0), V(0, 1, 0), 1},       {"a little apart", 0.009f, V(0, 0, 0), V(0, 1, 0), 1},
+        {"lifted", 0.011f, V(0, 0, 0), V(0, 1, 0), 0},       {"slid", 0.0f, V(0.04f, 0, 0), V(0, 1, 0), 0},
         {"partner above", 0.0f, V(0, 0, 0), V(0, -1, 0), 0},
     };
     for (const Case& c : cases) {
@@ -153,11 +148,8 @@ TEST_F(RestingRows, ANewSupportFarFromTheOthersReplacesTheShallowestEvenAtDepthZ
         float depths[3];
         int replaced;
     } cases[] = {
-        {{0.0f, 0.5f, 0.3f}, 0},
-        {{0.5f, 0.0f, 0.3f}, 1},
-        {{0.5f, 0.3f, 0.0f}, 2},
-        {{0.5f, 0.3f, 0.4f}, 1},
-        {{0.2f, 0.2f, 0.3f}, 0},  // the first of equals
+        {{0.0f, 0.5f, 0.3f}, 0}, {{0.5f, 0.0f, 0.3f}, 1}, {{0.5f, 0.3f, 0.0f}, 2},
+        {{0.5f, 0.3f, 0.4f}, 1}, {{0.2f, 0.2f, 0.3f}, 0},  // the first of equals
         {{0.0f, 0.0f, 0.0f}, 0},
     };
     for (const Case& c : cases) {

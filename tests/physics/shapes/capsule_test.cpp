@@ -205,8 +205,8 @@ TEST(CapsuleTriangleList, TheDeeperTriangleWinsTheFirstOfEqualOnesAndHeightTrian
         int touching;
         float depth;
         int32_t material;
-    } cases[] = {{{0, 1, 2, 3}, 1, 0.15f, 8}, {{0, 2}, 1, 0.05f, 7}, {{2, 0}, 1, 0.05f, 9}, {{3}, 0, 0, 0},
-                 {{}, 0, 0, 0}};
+    } cases[] = {
+        {{0, 1, 2, 3}, 1, 0.15f, 8}, {{0, 2}, 1, 0.05f, 7}, {{2, 0}, 1, 0.05f, 9}, {{3}, 0, 0, 0}, {{}, 0, 0, 0}};
     for (const Case& k : cases) {
         TContactRecord rec{};
         CollidePrimitives(rec, capsule, standing, g.In(k.order), Placed(0, 0, 0));

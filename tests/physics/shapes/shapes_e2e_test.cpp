@@ -113,7 +113,8 @@ TEST(ShapesEndToEnd, BallsAndCapsulesDroppedOnAPileOfBoxesInAHollowAllComeToRest
         }
     // Balls over the gaps and capsules across the rows, dropped one after another.
     for (int k = 0; k < 6; ++k)
-        bodies.push_back(AddBall(s.world, V(18.8f + 1.6f * (k % 3) + 0.1f * k, 3.0f + 1.2f * k, 18.8f + 1.6f * (k / 3) - 0.07f * k)));
+        bodies.push_back(AddBall(
+            s.world, V(18.8f + 1.6f * (k % 3) + 0.1f * k, 3.0f + 1.2f * k, 18.8f + 1.6f * (k / 3) - 0.07f * k)));
     for (int k = 0; k < 3; ++k) {
         neRigidBody* capsule = AddCapsule(s.world, V(20.4f + 0.2f * k, 4.0f + 1.5f * k, 18.0f + 1.6f * (k + 0.5f)));
         neM3 r;

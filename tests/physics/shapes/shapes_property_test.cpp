@@ -233,7 +233,8 @@ TEST(ListProperties, ABallOrACapsuleTouchesAListAsDeeplyAsItsDeepestTriangle) {
         }
         const TConvex& list = tris.In({5, 3, 1, 0, 2, 4});
         const bool ball = n % 2 == 0;
-        TConvex shape = ball ? SphereShape(rnd.Uniform(0.1f, 1.0f)) : CapsuleShape(rnd.Uniform(0.1f, 0.8f), rnd.Uniform(0.0f, 1.5f));
+        TConvex shape = ball ? SphereShape(rnd.Uniform(0.1f, 1.0f))
+                             : CapsuleShape(rnd.Uniform(0.1f, 0.8f), rnd.Uniform(0.0f, 1.5f));
         neTransform frame = rnd.Frame(0.5f);
 
         float deepest = -1.0f;
@@ -243,7 +244,8 @@ TEST(ListProperties, ABallOrACapsuleTouchesAListAsDeeplyAsItsDeepestTriangle) {
             TTestTriangle t = Triangle(tris.mesh.vertices[tri.indices[0]], tris.mesh.vertices[tri.indices[1]],
                                        tris.mesh.vertices[tri.indices[2]]);
             TContactCandidate c;
-            bool hit = ball ? SphereTriangleTest(frame.pos, shape.radius, c, t) : CapsuleTriangleTest(shape, frame, c, t);
+            bool hit =
+                ball ? SphereTriangleTest(frame.pos, shape.radius, c, t) : CapsuleTriangleTest(shape, frame, c, t);
             if (hit && c.depth > deepest) {
                 deepest = c.depth;
                 deepestMaterial = tri.materialID;

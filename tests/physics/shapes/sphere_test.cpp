@@ -140,9 +140,9 @@ TEST(SphereTriangle, BeyondAnObtuseCornerTheNearerEdgeTouches) {
 
 TEST(SphereTriangleList, TheDeeperTriangleWinsAndTheFirstOfEqualOnes) {
     TriangleList tris;
-    tris.Add(V(-5, 0, -5), V(-5, 0, 5), V(5, 0, 0), 7);        // ground at 0
+    tris.Add(V(-5, 0, -5), V(-5, 0, 5), V(5, 0, 0), 7);           // ground at 0
     tris.Add(V(-5, 0.1f, -5), V(-5, 0.1f, 5), V(5, 0.1f, 0), 8);  // ground at 0.1: deeper
-    tris.Add(V(-5, 0, -5), V(-5, 0, 5), V(5, 0, 0), 9);        // the first again
+    tris.Add(V(-5, 0, -5), V(-5, 0, 5), V(5, 0, 0), 9);           // the first again
     TConvex sphere = SphereShape(0.5f);
     neTransform at = Placed(0, 0.45f, 0);
     struct Case {

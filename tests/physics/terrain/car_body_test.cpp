@@ -23,8 +23,7 @@ struct TestCar {
 
 class CarCallback : public neControllerCallback {
 public:
-    void OnControllerStep(neBodyController* controller) override
-    {
+    void OnControllerStep(neBodyController* controller) override {
         neRigidBody* body = controller->GetRigidBody();
         TestCar* car = reinterpret_cast<TestCar*>(body->GetUserData());
         ++car->calls;
@@ -43,8 +42,7 @@ public:
 CarCallback g_callback;
 
 // The car body as the race builds it, placed and hanging still.
-void CreateCarBody(neWorld* world, TestCar* car, const neV3& position, const neM3& rotation)
-{
+void CreateCarBody(neWorld* world, TestCar* car, const neV3& position, const neM3& rotation) {
     neRigidBody* body = physics_test::CreateCarBody(world, &g_callback, reinterpret_cast<uintptr_t>(car));
     ASSERT_NE(body, nullptr);
     car->body = body;
@@ -55,8 +53,7 @@ void CreateCarBody(neWorld* world, TestCar* car, const neV3& position, const neM
 
 class CarBody : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         neWorldLimits limits = physics_test::BodyLimits(16, 1, 0);
         limits.terrainNodesInitialCount = 400;
         const neV3 gravity = neMakeV3(0, -8, 0);
@@ -76,8 +73,7 @@ protected:
     neWorld* world = nullptr;
 };
 
-TEST_F(CarBody, EachWheelReportsItsDepthOncePerSubStep)
-{
+TEST_F(CarBody, EachWheelReportsItsDepthOncePerSubStep) {
     neM3 level;
     level.SetIdentity();
     neM3 rolled;
@@ -115,20 +111,17 @@ TEST_F(CarBody, EachWheelReportsItsDepthOncePerSubStep)
     EXPECT_NEAR(flat.body->GetPos().y, 0.6f, 1e-6f);
 }
 
-TEST_F(CarBody, AWheelBeyondItsReachReportsNothing)
-{
+TEST_F(CarBody, AWheelBeyondItsReachReportsNothing) {
     neM3 level;
     level.SetIdentity();
     TestCar high;
     CreateCarBody(world, &high, neMakeV3(0, 1.2f, 0), level);  // lines end at 0.2
     world->Step(0.04f, 4);
     EXPECT_EQ(high.calls, 4);
-    for (float d : high.depth)
-        EXPECT_EQ(d, 0.0f);
+    for (float d : high.depth) EXPECT_EQ(d, 0.0f);
 }
 
-TEST_F(CarBody, TheWorldCountsWhatTheCarTakes)
-{
+TEST_F(CarBody, TheWorldCountsWhatTheCarTakes) {
     neM3 level;
     level.SetIdentity();
     TestCar car;

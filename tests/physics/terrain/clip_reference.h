@@ -10,8 +10,7 @@
 namespace terrain_test {
 
 // True when some part of the triangle lies inside the box [lo, hi].
-inline bool TriangleMeetsBox(const neV3& a, const neV3& b, const neV3& c, const neV3& lo, const neV3& hi)
-{
+inline bool TriangleMeetsBox(const neV3& a, const neV3& b, const neV3& c, const neV3& lo, const neV3& hi) {
     std::vector<neV3> poly = {a, b, c};
     for (int axis = 0; axis < 3; ++axis) {
         for (int side = 0; side < 2; ++side) {
@@ -25,8 +24,7 @@ inline bool TriangleMeetsBox(const neV3& a, const neV3& b, const neV3& c, const 
                 const neV3& q = poly[(i + 1) % n];
                 const float dp = s * (p[axis] - bound);
                 const float dq = s * (q[axis] - bound);
-                if (dp >= 0.0f)
-                    out.push_back(p);
+                if (dp >= 0.0f) out.push_back(p);
                 if ((dp >= 0.0f) != (dq >= 0.0f)) {
                     const float t = dp / (dp - dq);
                     neV3 r = p + (q - p) * t;
@@ -35,8 +33,7 @@ inline bool TriangleMeetsBox(const neV3& a, const neV3& b, const neV3& c, const 
                 }
             }
             poly.swap(out);
-            if (poly.empty())
-                return false;
+            if (poly.empty()) return false;
         }
     }
     return true;

@@ -14,15 +14,13 @@
 
 namespace {
 
-neTransform Identity()
-{
+neTransform Identity() {
     neTransform t;
     t.SetIdentity();
     return t;
 }
 
-TConvex Box(float sx, float sy, float sz, int32_t material = 0)
-{
+TConvex Box(float sx, float sy, float sz, int32_t material = 0) {
     TConvex c;
     c.Reset();
     c.SetBoxSize(sx, sy, sz);
@@ -30,8 +28,7 @@ TConvex Box(float sx, float sy, float sz, int32_t material = 0)
     return c;
 }
 
-TSensor Sensor(const neV3& start, const neV3& vector)
-{
+TSensor Sensor(const neV3& start, const neV3& vector) {
     TSensor s;
     s.Clear();
     reinterpret_cast<neSensor*>(&s)->SetLineSensor(start, vector);
@@ -48,13 +45,16 @@ struct BoxCase {
     neV3 normal, point;
 };
 
-TEST(LineSensor, SegmentsAgainstABox)
-{
+TEST(LineSensor, SegmentsAgainstABox) {
     const BoxCase cases[] = {
-        {"down onto the top face", neMakeV3(0, 3, 0), neMakeV3(0, -4, 0), true, 2.0f, neMakeV3(0, 1, 0), neMakeV3(0, 1, 0)},
-        {"up into the bottom face", neMakeV3(0, -3, 0), neMakeV3(0, 4, 0), true, 2.0f, neMakeV3(0, -1, 0), neMakeV3(0, -1, 0)},
-        {"sideways into the +x face", neMakeV3(3, 0.5f, 0.2f), neMakeV3(-3, 0, 0), true, 1.0f, neMakeV3(1, 0, 0), neMakeV3(1, 0.5f, 0.2f)},
-        {"slanted through the top face", neMakeV3(0, 2, 0), neMakeV3(1, -2, 0), true, 1.1180340f, neMakeV3(0, 1, 0), neMakeV3(0.5f, 1, 0)},
+        {"down onto the top face", neMakeV3(0, 3, 0), neMakeV3(0, -4, 0), true, 2.0f, neMakeV3(0, 1, 0),
+         neMakeV3(0, 1, 0)},
+        {"up into the bottom face", neMakeV3(0, -3, 0), neMakeV3(0, 4, 0), true, 2.0f, neMakeV3(0, -1, 0),
+         neMakeV3(0, -1, 0)},
+        {"sideways into the +x face", neMakeV3(3, 0.5f, 0.2f), neMakeV3(-3, 0, 0), true, 1.0f, neMakeV3(1, 0, 0),
+         neMakeV3(1, 0.5f, 0.2f)},
+        {"slanted through the top face", neMakeV3(0, 2, 0), neMakeV3(1, -2, 0), true, 1.1180340f, neMakeV3(0, 1, 0),
+         neMakeV3(0.5f, 1, 0)},
         {"starting inside", neMakeV3(0, 0.5f, 0), neMakeV3(0, -4, 0), false, 0, {}, {}},
         {"parallel to a face, outside", neMakeV3(1.5f, 3, 0), neMakeV3(0, -6, 0), false, 0, {}, {}},
         {"stopping short of the face", neMakeV3(0, 3, 0), neMakeV3(0, -1.5f, 0), false, 0, {}, {}},
@@ -66,8 +66,7 @@ TEST(LineSensor, SegmentsAgainstABox)
         TSensorHit hit;
         const bool got = TestSensorPrimitive(c.start, c.vector, std::sqrt(c.vector.Dot(c.vector)), box, P, hit);
         EXPECT_EQ(got, c.hits) << c.name;
-        if (!got || !c.hits)
-            continue;
+        if (!got || !c.hits) continue;
         EXPECT_NEAR(hit.depth, c.depth, 1e-5f) << c.name;
         ExpectNear(hit.normal, c.normal);
         ExpectNear(hit.point, c.point);
@@ -75,8 +74,7 @@ TEST(LineSensor, SegmentsAgainstABox)
     }
 }
 
-TEST(LineSensor, ASegmentEndingExactlyOnAFaceReportsNothing)
-{
+TEST(LineSensor, ASegmentEndingExactlyOnAFaceReportsNothing) {
     TConvex box = Box(2, 2, 2);
     neTransform boxFrame = Identity();
     TSensor s = Sensor(neMakeV3(0, 3, 0), neMakeV3(0, -2, 0));
@@ -85,8 +83,7 @@ TEST(LineSensor, ASegmentEndingExactlyOnAFaceReportsNothing)
     EXPECT_EQ(s.detectDepth, 0.0f);
 }
 
-TEST(LineSensor, ABoxTurnedAndMovedIsHitInItsOwnFrame)
-{
+TEST(LineSensor, ABoxTurnedAndMovedIsHitInItsOwnFrame) {
     // A box of half extents (2, 0.5, 2) turned 90 degrees about z and moved
     // to (5, 0, 0): its +y face now faces -x, at x = 4.5.
     TConvex box = Box(4, 1, 4, 3);
@@ -111,9 +108,11 @@ struct TriangleList {
     TGrowableArray<int32_t> candidates;
     TConvex list;
 
-    TriangleList() { triangles.Reserve(8, nullptr, -1); candidates.Reserve(8, nullptr, -1); }
-    void Add(const neV3& a, const neV3& b, const neV3& c, int32_t material)
-    {
+    TriangleList() {
+        triangles.Reserve(8, nullptr, -1);
+        candidates.Reserve(8, nullptr, -1);
+    }
+    void Add(const neV3& a, const neV3& b, const neV3& c, int32_t material) {
         const int32_t i = int32_t(vertices.size());
         vertices.push_back(a);
         vertices.push_back(b);
@@ -126,16 +125,14 @@ struct TriangleList {
         candidates.Append(triangles.count);
         triangles.Append(t);
     }
-    const TConvex& Primitive()
-    {
+    const TConvex& Primitive() {
         list.Reset();
         list.SetTriangleList(&candidates, &triangles, vertices.data());
         return list;
     }
 };
 
-TEST(LineSensor, AFlatTriangleFacesUpWhicheverWayItIsWound)
-{
+TEST(LineSensor, AFlatTriangleFacesUpWhicheverWayItIsWound) {
     for (int winding = 0; winding < 2; ++winding) {
         TriangleList tl;
         const neV3 a = neMakeV3(-5, 0, -5), b = neMakeV3(5, 0, -5), c = neMakeV3(0, 0, 5);
@@ -153,8 +150,7 @@ TEST(LineSensor, AFlatTriangleFacesUpWhicheverWayItIsWound)
     }
 }
 
-TEST(LineSensor, TheNearestSurfaceWinsWhateverTheCandidateOrder)
-{
+TEST(LineSensor, TheNearestSurfaceWinsWhateverTheCandidateOrder) {
     // Two floors, at y = 0 (material 1) and y = 0.5 (material 2); the
     // segment from y = 2 down to y = -1 meets the upper one first.
     for (int order = 0; order < 2; ++order) {
@@ -169,21 +165,19 @@ TEST(LineSensor, TheNearestSurfaceWinsWhateverTheCandidateOrder)
             tl.Add(a, b, c, 1);
         }
         TSensorHit hit;
-        ASSERT_TRUE(
-            TestSensorPrimitive(neMakeV3(0, 2, 0), neMakeV3(0, -3, 0), 3.0f, tl.Primitive(), Identity(), hit));
+        ASSERT_TRUE(TestSensorPrimitive(neMakeV3(0, 2, 0), neMakeV3(0, -3, 0), 3.0f, tl.Primitive(), Identity(), hit));
         EXPECT_NEAR(hit.depth, 1.5f, 1e-5f) << order;
         EXPECT_EQ(hit.material, 2) << order;
     }
 }
 
-TEST(LineSensor, DegenerateTrianglesAndParallelSegmentsNeverHit)
-{
+TEST(LineSensor, DegenerateTrianglesAndParallelSegmentsNeverHit) {
     TriangleList degenerate;
     degenerate.Add(neMakeV3(-1, 0, 0.5f), neMakeV3(0, 0, 0.5f), neMakeV3(1, 0, 0.5f), 1);  // on one line
     degenerate.Add(neMakeV3(0, 0, 0), neMakeV3(0, 0, 0), neMakeV3(0, 0, 1), 1);            // two equal corners
     TSensorHit hit;
-    EXPECT_FALSE(TestSensorPrimitive(neMakeV3(0, 1, 0.5f), neMakeV3(0, -2, 0), 2.0f, degenerate.Primitive(),
-                                     Identity(), hit));
+    EXPECT_FALSE(
+        TestSensorPrimitive(neMakeV3(0, 1, 0.5f), neMakeV3(0, -2, 0), 2.0f, degenerate.Primitive(), Identity(), hit));
 
     TriangleList plane;
     plane.Add(neMakeV3(-5, 1, -5), neMakeV3(5, 1, -5), neMakeV3(0, 1, 5), 1);
@@ -191,10 +185,9 @@ TEST(LineSensor, DegenerateTrianglesAndParallelSegmentsNeverHit)
         << "a segment lying in the plane";
 }
 
-TEST(LineSensor, TheDeeperOfTwoBodiesStays)
-{
+TEST(LineSensor, TheDeeperOfTwoBodiesStays) {
     TBodyBase first{}, second{}, third{};
-    TConvex low = Box(10, 1, 10);    // top at y = 0.5
+    TConvex low = Box(10, 1, 10);  // top at y = 0.5
     TConvex high = Box(10, 1, 10);
     neTransform lowFrame = Identity(), highFrame = Identity();
     highFrame.pos = neMakeV3(0, 1, 0);  // top at y = 1.5
@@ -213,8 +206,7 @@ TEST(LineSensor, TheDeeperOfTwoBodiesStays)
     EXPECT_EQ(s.detectBody, &second);
 }
 
-TEST(LineSensor, AZeroLengthSensorNeverHits)
-{
+TEST(LineSensor, AZeroLengthSensorNeverHits) {
     TSensor s = Sensor(neMakeV3(0, 0.5f, 0), neMakeV3(0, 0, 0));
     ExpectNear(s.lineUnitVector, neMakeV3(0, 0, 0));
     EXPECT_EQ(s.lineLength, 0.0f);
@@ -225,8 +217,7 @@ TEST(LineSensor, AZeroLengthSensorNeverHits)
     EXPECT_EQ(s.detectDepth, 0.0f);
 }
 
-TEST(LineSensor, ABodyIsHitOnItsBoxesOnlyAndOnASingleSpheresBoundingBox)
-{
+TEST(LineSensor, ABodyIsHitOnItsBoxesOnlyAndOnASingleSpheresBoundingBox) {
     neWorldLimits limits;
     TWorld* w = TWorld::Create(limits, nullptr, nullptr);
     ASSERT_TRUE(w);
@@ -264,8 +255,7 @@ TEST(LineSensor, ABodyIsHitOnItsBoxesOnlyAndOnASingleSpheresBoundingBox)
 struct SensorReader : neControllerCallback {
     float depth = 0.0f;
     neRigidBody* hit = nullptr;
-    void OnControllerStep(neBodyController* c) override
-    {
+    void OnControllerStep(neBodyController* c) override {
         neRigidBody* body = c->GetRigidBody();
         body->BeginIterateSensor();
         neSensor* s = body->GetNextSensor();
@@ -279,8 +269,7 @@ struct SensorReader : neControllerCallback {
 // A body of one unit box at (0, 5, 0) whose own sensor reaches 2 down, and a
 // second body whose sensor runs 4 along -x from x = 2 at a given height: it
 // meets the box only where the box is, not where the box's sensor reaches.
-TEST(LineSensor, ALoneBoxIsSensedOnItselfNotWhereItsOwnSensorReaches)
-{
+TEST(LineSensor, ALoneBoxIsSensedOnItselfNotWhereItsOwnSensorReaches) {
     struct Case {
         const char* what;
         float height;

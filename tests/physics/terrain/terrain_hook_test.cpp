@@ -19,8 +19,7 @@ struct HookAnswer {
     std::vector<neTerrainTriangle> triangles;
     std::vector<int32_t> candidates;
 
-    HookAnswer()
-    {
+    HookAnswer() {
         neTerrainTriangle ground;
         ground.indices[0] = 0;
         ground.indices[1] = 1;
@@ -30,14 +29,12 @@ struct HookAnswer {
         broken.indices[1] = -5;
         triangles = {ground, broken};
     }
-    static HookAnswer*& Current()
-    {
+    static HookAnswer*& Current() {
         static HookAnswer* current = nullptr;
         return current;
     }
     static int32_t Hook(const neV3*, const neV3*, int32_t** indices, neTerrainTriangle** triangles, neV3** vertices,
-                        int32_t* indexCount, int32_t* triangleCount)
-    {
+                        int32_t* indexCount, int32_t* triangleCount) {
         HookAnswer& a = *Current();
         *indices = a.candidates.data();
         *indexCount = int32_t(a.candidates.size());
@@ -52,8 +49,7 @@ struct HookAnswer {
 struct SensorReader : neControllerCallback {
     float depth = 0.0f;
     int32_t material = -1;
-    void OnControllerStep(neBodyController* c) override
-    {
+    void OnControllerStep(neBodyController* c) override {
         neRigidBody* body = c->GetRigidBody();
         body->BeginIterateSensor();
         neSensor* s = body->GetNextSensor();
@@ -65,8 +61,7 @@ struct SensorReader : neControllerCallback {
 // A box dropped onto the hook's ground comes to rest on it, and its sensor
 // finds the ground, whatever unreadable candidates come before or after the
 // good one.
-TEST(TerrainHook, CandidatesThatCannotBeReadAreSkipped)
-{
+TEST(TerrainHook, CandidatesThatCannotBeReadAreSkipped) {
     struct Case {
         const char* what;
         std::vector<int32_t> candidates;

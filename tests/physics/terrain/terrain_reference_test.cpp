@@ -29,15 +29,14 @@ struct WorldDeleter {
 };
 
 // A hilly 24 x 24 grid of 2-unit cells: many leaves, triangles shared by leaves.
-physics_test::TerrainMesh Hills()
-{
-    return physics_test::GridMesh(24, 2.0f, [](float x, float z) { return std::sin(x * 0.4f) + 0.5f * std::cos(z * 0.3f); });
+physics_test::TerrainMesh Hills() {
+    return physics_test::GridMesh(24, 2.0f,
+                                  [](float x, float z) { return std::sin(x * 0.4f) + 0.5f * std::cos(z * 0.3f); });
 }
 
 // Each leaf's triangles once, in order of first appearance, by comparing
 // with every triangle taken so far.
-std::vector<int32_t> ReferenceGather(TWorld& w, const neV3& boxMin, const neV3& boxMax)
-{
+std::vector<int32_t> ReferenceGather(TWorld& w, const neV3& boxMin, const neV3& boxMax) {
     TGrowableArray<TTerrainNode*> leaves;
     leaves.Reserve(100, nullptr, 100);
     w.terrainTree.root.CollectLeaves(leaves, boxMin, boxMax);
@@ -46,17 +45,14 @@ std::vector<int32_t> ReferenceGather(TWorld& w, const neV3& boxMin, const neV3& 
         const TGrowableArray<int32_t>& tris = leaves[l]->triangles;
         for (int32_t k = 0; k < tris.count; ++k) {
             bool seen = false;
-            for (int32_t t : out)
-                seen = seen || t == tris[k];
-            if (!seen)
-                out.push_back(tris[k]);
+            for (int32_t t : out) seen = seen || t == tris[k];
+            if (!seen) out.push_back(tris[k]);
         }
     }
     return out;
 }
 
-TEST(TerrainGather, TakesEachLeafTriangleOnceInOrderOfFirstAppearance)
-{
+TEST(TerrainGather, TakesEachLeafTriangleOnceInOrderOfFirstAppearance) {
     std::unique_ptr<TWorld, WorldDeleter> world(TWorld::Create(physics_test::BodyLimits(2, 0, 0), nullptr, nullptr));
     physics_test::TerrainMesh hills = Hills();
     world->broadPhase.SetTerrain(hills.Describe());
@@ -83,22 +79,19 @@ TEST(TerrainGather, TakesEachLeafTriangleOnceInOrderOfFirstAppearance)
         body->UpdateBoundingInfo();
         body->state.transform.pos = neMakeV3(c.x, 0, c.z);
         body->UpdateAABB();
-        if (c.gathersBefore)
-            world->terrainGatherCount = c.gathersBefore;
+        if (c.gathersBefore) world->terrainGatherCount = c.gathersBefore;
         CheckTerrainCollisions(world.get());
         const std::vector<int32_t> expected = ReferenceGather(*world, body->aabbMin, body->aabbMax);
         ASSERT_FALSE(expected.empty());
         std::vector<int32_t> got(world->terrainCandidates.count);
-        for (int32_t i = 0; i < world->terrainCandidates.count; ++i)
-            got[size_t(i)] = world->terrainCandidates[i];
+        for (int32_t i = 0; i < world->terrainCandidates.count; ++i) got[size_t(i)] = world->terrainCandidates[i];
         EXPECT_EQ(got, expected);
     }
 }
 
 // The exact test with no rejection: every candidate in order, the deepest
 // hit kept, the first of equal ones.
-bool ReferenceHit(const neV3& a, const neV3& d, float length, const TConvex& list, TSensorHit& hit)
-{
+bool ReferenceHit(const neV3& a, const neV3& d, float length, const TConvex& list, TSensorHit& hit) {
     bool found = false;
     for (int32_t c = 0; c < list.listCandidates->count; ++c) {
         const neTerrainTriangle& tri = (*list.listTriangles)[(*list.listCandidates)[c]];
@@ -108,22 +101,18 @@ bool ReferenceHit(const neV3& a, const neV3& d, float length, const TConvex& lis
         const neV3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
         neV3 n = e0.Cross(e1);
         const float lengthSq = n.Dot(n);
-        if (!(lengthSq >= 1e-6f))
-            continue;
+        if (!(lengthSq >= 1e-6f)) continue;
         n *= 1.0f / std::sqrt(lengthSq);
         const float nd = n.Dot(d);
-        if (nd == 0.0f)
-            continue;
+        if (nd == 0.0f) continue;
         const float t = (n.Dot(p0) - n.Dot(a)) / nd;
-        if (!(t >= 0.0f && t <= 1.0f))
-            continue;
+        if (!(t >= 0.0f && t <= 1.0f)) continue;
         const neV3 q = a + d * t;
         if (e0.Cross(p2 - p0).Dot(e0.Cross(q - p0)) < 0.0f || e1.Cross(p0 - p1).Dot(e1.Cross(q - p1)) < 0.0f ||
             e2.Cross(p1 - p2).Dot(e2.Cross(q - p2)) < 0.0f)
             continue;
         const float depth = (1.0f - t) * length;
-        if (found && !(depth > hit.depth))
-            continue;
+        if (found && !(depth > hit.depth)) continue;
         found = true;
         hit.depth = depth;
         hit.normal = nd <= 0.0f ? n : -n;
@@ -133,8 +122,7 @@ bool ReferenceHit(const neV3& a, const neV3& d, float length, const TConvex& lis
     return found;
 }
 
-bool SameBits(const neV3& a, const neV3& b)
-{
+bool SameBits(const neV3& a, const neV3& b) {
     return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
            std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
 }
@@ -149,26 +137,21 @@ struct SensorGround {
     TConvex list;
     neTransform identity;
 
-    SensorGround()
-    {
-        for (neV3& v : mesh.vertices)
-            v = v + neMakeV3(-480.0f, 3.0f, 510.0f);
+    SensorGround() {
+        for (neV3& v : mesh.vertices) v = v + neMakeV3(-480.0f, 3.0f, 510.0f);
         mesh.AddTriangle(neMakeV3(-470, 0, 520), neMakeV3(-470, 8, 520), neMakeV3(-470, 0, 524));
         mesh.AddTriangle(neMakeV3(-460, 1, 530), neMakeV3(-440, 1.001f, 530), neMakeV3(-450, 1, 530.0005f));
         triangles.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
-        for (const neTerrainTriangle& t : mesh.triangles)
-            triangles.Append(t);
+        for (const neTerrainTriangle& t : mesh.triangles) triangles.Append(t);
         candidates.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
-        for (int32_t i = int32_t(mesh.triangles.size()) - 1; i >= 0; --i)
-            candidates.Append(i);
+        for (int32_t i = int32_t(mesh.triangles.size()) - 1; i >= 0; --i) candidates.Append(i);
         list.Reset();
         list.SetTriangleList(&candidates, &triangles, mesh.vertices.data());
         identity.SetIdentity();
     }
 };
 
-TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
-{
+TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate) {
     // Segments straight down onto vertices, edges and faces, slanted ones,
     // ones ending just above the ground and ones far to the side.
     SensorGround ground;
@@ -187,8 +170,7 @@ TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
         const bool wantHit = ReferenceHit(a, d, length, list, want);
         ++segments;
         ASSERT_EQ(gotHit, wantHit) << a.x << " " << a.y << " " << a.z;
-        if (!wantHit)
-            return;
+        if (!wantHit) return;
         ++hits;
         EXPECT_EQ(std::memcmp(&got.depth, &want.depth, sizeof(float)), 0);
         EXPECT_TRUE(SameBits(got.normal, want.normal));
@@ -205,18 +187,19 @@ TEST(SensorOnTriangles, HitsAreThoseOfTheExactTestOverEveryCandidate)
     EXPECT_GT(hits, segments / 4);  // the test covers hits, not only misses
 }
 
-TEST(SensorOnTriangles, EachOfABodysSensorsTakesTheExactHitOfItsOwnSegment)
-{
+TEST(SensorOnTriangles, EachOfABodysSensorsTakesTheExactHitOfItsOwnSegment) {
     // A body of eleven sensors (more than go through the candidates
     // together), four of them a car's wheels and the rest scattered, some
     // long and slanted, some reaching nothing; the body turned and placed
     // anywhere over the hills.
     SensorGround ground;
     std::vector<TSensor> sensors(11);
-    const float ends[11][6] = {{2, 0, 1.25f, 0, -1, 0},   {2, 0, -1.25f, 0, -1, 0},   {-2, 0, 1.25f, 0, -1, 0},
-                               {-2, 0, -1.25f, 0, -1, 0}, {0, 1, 0, 0, -6, 0},         {5, 0, 3, 1, -3, 0.5f},
-                               {-6, 2, -4, -2, -4, 1},    {0.5f, -0.5f, 0.2f, 0, -0.3f, 0}, {3, 4, -3, 0, 2, 0},
-                               {-1, 0, 6, 0.5f, -9, -0.5f}, {7, -1, 0, -3, -2, 2}};  // start, vector
+    const float ends[11][6] = {{2, 0, 1.25f, 0, -1, 0},  {2, 0, -1.25f, 0, -1, 0},
+                               {-2, 0, 1.25f, 0, -1, 0}, {-2, 0, -1.25f, 0, -1, 0},
+                               {0, 1, 0, 0, -6, 0},      {5, 0, 3, 1, -3, 0.5f},
+                               {-6, 2, -4, -2, -4, 1},   {0.5f, -0.5f, 0.2f, 0, -0.3f, 0},
+                               {3, 4, -3, 0, 2, 0},      {-1, 0, 6, 0.5f, -9, -0.5f},
+                               {7, -1, 0, -3, -2, 2}};  // start, vector
     for (int k = 0; k < 11; ++k) {
         sensors[size_t(k)].Clear();
         const float* e = ends[k];
@@ -261,15 +244,13 @@ TEST(SensorOnTriangles, EachOfABodysSensorsTakesTheExactHitOfItsOwnSegment)
 // pair test defines it: nothing unless the bounding box touches; then the
 // deepest geometry, each tested over every candidate, the first of equally
 // deep ones.
-TContactRecord ReferenceBodyContact(const TCollisionSide& body, const TConvex& list)
-{
+TContactRecord ReferenceBodyContact(const TCollisionSide& body, const TConvex& list) {
     neTransform identity;
     identity.SetIdentity();
     TContactRecord best = {};
     TContactRecord bound = {};
     CollidePrimitives(bound, *body.bounding, WorldFrameOf(*body.bounding, *body.transform), list, identity);
-    if (!bound.touching)
-        return best;
+    if (!bound.touching) return best;
     for (const TConvex* g = body.firstGeometry; g; g = g->next) {
         TContactRecord r = {};
         CollidePrimitives(r, *g, WorldFrameOf(*g, *body.transform), list, identity);
@@ -281,8 +262,7 @@ TContactRecord ReferenceBodyContact(const TCollisionSide& body, const TConvex& l
     return best;
 }
 
-TEST(BodyOnTriangles, SeveralGeometriesMeetTheListAsTheBoundingBoxFirstThenEachGeometry)
-{
+TEST(BodyOnTriangles, SeveralGeometriesMeetTheListAsTheBoundingBoxFirstThenEachGeometry) {
     // A car's two boxes (outline and cabin) over hills far from the origin:
     // its bounding box reaches a unit lower, as a car's sensor lines make
     // it, so it touches the ground while the boxes ride clear, and a second
@@ -291,12 +271,10 @@ TEST(BodyOnTriangles, SeveralGeometriesMeetTheListAsTheBoundingBoxFirstThenEachG
     // tilted and upside down.
     physics_test::TerrainMesh mesh = physics_test::GridMesh(
         12, 4.0f, [](float x, float z) { return 1.5f * std::sin(x * 0.3f) * std::cos(z * 0.25f); }, 3);
-    for (neV3& v : mesh.vertices)
-        v = v + neMakeV3(700.0f, -20.0f, -300.0f);
+    for (neV3& v : mesh.vertices) v = v + neMakeV3(700.0f, -20.0f, -300.0f);
     TGrowableArray<neTerrainTriangle> triangles;
     triangles.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
-    for (const neTerrainTriangle& t : mesh.triangles)
-        triangles.Append(t);
+    for (const neTerrainTriangle& t : mesh.triangles) triangles.Append(t);
     TGrowableArray<int32_t> candidates;
     candidates.Reserve(int32_t(mesh.triangles.size()), nullptr, 0);
     for (int32_t i = 0; i < int32_t(mesh.triangles.size()); ++i)
@@ -332,11 +310,11 @@ TEST(BodyOnTriangles, SeveralGeometriesMeetTheListAsTheBoundingBoxFirstThenEachG
         neTransform frame;
         frame.SetIdentity();
         neV3 angles = neMakeV3(turn(rng), 6.0f * turn(rng), turn(rng));
-        if (trial % 7 == 0)
-            angles.x += 3.14159f;  // on its roof
+        if (trial % 7 == 0) angles.x += 3.14159f;  // on its roof
         frame.rot.RotateXYZ(angles);
         const float x = across(rng), z = along(rng);
-        frame.pos = neMakeV3(x, 1.5f * std::sin((x - 700.0f) * 0.3f) * std::cos((z + 300.0f) * 0.25f) - 20.0f + lift(rng), z);
+        frame.pos =
+            neMakeV3(x, 1.5f * std::sin((x - 700.0f) * 0.3f) * std::cos((z + 300.0f) * 0.25f) - 20.0f + lift(rng), z);
         for (TConvex* bounding : {&withWheels, &cutShort}) {
             TCollisionSide body;
             body.bounding = bounding;

@@ -20,20 +20,19 @@ struct WorldDeleter {
 
 class TerrainStage : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         neWorldLimits limits = physics_test::BodyLimits(4, 0, 0);
         world.reset(TWorld::Create(limits, nullptr, nullptr));
         ASSERT_TRUE(world);
         // 16 x 16 unit cells at y = 0, material 5.
-        physics_test::TerrainMesh grid = physics_test::GridMesh(16, 1.0f, [](float, float) { return 0.0f; }, 5);
+        physics_test::TerrainMesh grid = physics_test::GridMesh(
+            16, 1.0f, [](float, float) { return 0.0f; }, 5);
         world->broadPhase.SetTerrain(grid.Describe());
         ASSERT_TRUE(world->terrainTree.IsBuilt());
     }
 
     // A unit box at `pos` with a sensor from its centre 2 down.
-    TRigidBody* Box(const neV3& pos)
-    {
+    TRigidBody* Box(const neV3& pos) {
         TRigidBody* b = world->CreateRigidBody(0);
         b->AddGeometry();
         sensor = b->AddSensor();
@@ -44,10 +43,8 @@ protected:
     }
 
     // The stage as the step runs it: bounds first.
-    void RunStage()
-    {
-        for (TRigidBody* b = world->activeRigidBodies.head; b; b = b->next)
-            b->UpdateAABB();
+    void RunStage() {
+        for (TRigidBody* b = world->activeRigidBodies.head; b; b = b->next) b->UpdateAABB();
         CheckTerrainCollisions(world.get());
     }
 
@@ -55,8 +52,7 @@ protected:
     TSensor* sensor = nullptr;
 };
 
-TEST_F(TerrainStage, AnIdleBodyIsSkippedUntilItIsPushed)
-{
+TEST_F(TerrainStage, AnIdleBodyIsSkippedUntilItIsPushed) {
     TRigidBody* b = Box(neMakeV3(4.3f, 0.4f, 4.6f));
     b->collisionID = -1;  // no response: only the sensor shows whether it was tested
     b->restState = 1;
@@ -82,8 +78,7 @@ TEST_F(TerrainStage, AnIdleBodyIsSkippedUntilItIsPushed)
     EXPECT_NEAR(sensor->detectDepth, 1.6f, 1e-5f) << "awake: tested";
 }
 
-TEST_F(TerrainStage, EachTriangleUnderABodyIsTestedOnce)
-{
+TEST_F(TerrainStage, EachTriangleUnderABodyIsTestedOnce) {
     // A wide box across the middle of the grid covers several leaves.
     TRigidBody* b = Box(neMakeV3(8.0f, 0.3f, 8.0f));
     b->geometryList->SetBoxSize(5.0f, 1.0f, 5.0f);
@@ -107,8 +102,7 @@ TEST_F(TerrainStage, EachTriangleUnderABodyIsTestedOnce)
     EXPECT_EQ(unique, inLeaves);
 }
 
-TEST_F(TerrainStage, ABodyAboveEveryLeafMeetsNothing)
-{
+TEST_F(TerrainStage, ABodyAboveEveryLeafMeetsNothing) {
     TRigidBody* b = Box(neMakeV3(4.0f, 5.0f, 4.0f));
     static int calls;
     calls = 0;
@@ -129,14 +123,13 @@ TEST_F(TerrainStage, ABodyAboveEveryLeafMeetsNothing)
 struct ResponseCase {
     const char* name;
     int32_t collisionID;
-    int32_t response;   // terrain entry of ID 0
+    int32_t response;  // terrain entry of ID 0
     int32_t restState;
     bool impulse;
     bool callback;
 };
 
-TEST_F(TerrainStage, TheResponseTableDecidesImpulseAndCallback)
-{
+TEST_F(TerrainStage, TheResponseTableDecidesImpulseAndCallback) {
     const ResponseCase cases[] = {
         {"impulse only", 0, 1, 0, true, false},
         {"callback only", 0, 2, 0, false, true},
@@ -187,8 +180,7 @@ TEST_F(TerrainStage, TheResponseTableDecidesImpulseAndCallback)
 
 // A hook that serves one big flat triangle of material 9 at y = 0.
 int32_t FlatHook(const neV3*, const neV3*, int32_t** indices, neTerrainTriangle** triangles, neV3** vertices,
-                 int32_t* indexCount, int32_t* triangleCount)
-{
+                 int32_t* indexCount, int32_t* triangleCount) {
     static neV3 v[3] = {{-50, 0, -50, 0}, {50, 0, -50, 0}, {0, 0, 50, 0}};
     static neTerrainTriangle t[1];
     static int32_t idx[1] = {0};
@@ -204,8 +196,7 @@ int32_t FlatHook(const neV3*, const neV3*, int32_t** indices, neTerrainTriangle*
     return 1;
 }
 
-TEST_F(TerrainStage, AQueryHookReplacesTheTreeAndKeepsItsMemory)
-{
+TEST_F(TerrainStage, AQueryHookReplacesTheTreeAndKeepsItsMemory) {
     world->terrainQueryHook = FlatHook;
     TRigidBody* b = Box(neMakeV3(-20.0f, 0.45f, -20.0f));  // outside the tree's grid
     static int32_t material;

@@ -19,23 +19,20 @@ using terrain_test::TriangleMeetsBox;
 using Mesh = physics_test::TerrainMesh;
 
 // Builds the tree over the whole mesh with the tree's own allocator.
-int32_t BuildTree(TTerrainTree& tree, const Mesh& m)
-{
+int32_t BuildTree(TTerrainTree& tree, const Mesh& m) {
     return tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(), int32_t(m.triangles.size()),
                       nullptr);
 }
 
 // A height field of n x n cells of size `cell`, two triangles per cell, with
 // jittered vertex positions and heights.
-Mesh JitteredHeightField(int n, float cell, uint32_t seed)
-{
+Mesh JitteredHeightField(int n, float cell, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> jitter(-0.3f * cell, 0.3f * cell);
     std::uniform_real_distribution<float> height(-3.0f, 3.0f);
     Mesh m;
     for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x)
-            m.AddVertex(x * cell + jitter(rng), height(rng), z * cell + jitter(rng));
+        for (int x = 0; x <= n; ++x) m.AddVertex(x * cell + jitter(rng), height(rng), z * cell + jitter(rng));
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {
             const int32_t a = z * (n + 1) + x;
@@ -50,8 +47,7 @@ Mesh JitteredHeightField(int n, float cell, uint32_t seed)
 
 // A soup of awkward triangles: random ones, vertical ones (in x = const and
 // z = const planes), flat ones in y = const, and exact duplicates.
-Mesh TriangleSoup(int count, uint32_t seed)
-{
+Mesh TriangleSoup(int count, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-20.0f, 20.0f);
     std::uniform_real_distribution<float> size(0.2f, 6.0f);
@@ -65,7 +61,8 @@ Mesh TriangleSoup(int count, uint32_t seed)
         std::uniform_real_distribution<float> d(-s, s);
         switch (kind(rng)) {
         case 0:
-            m.AddTriangle(neMakeV3(cx + d(rng), cy + d(rng), cz + d(rng)), neMakeV3(cx + d(rng), cy + d(rng), cz + d(rng)),
+            m.AddTriangle(neMakeV3(cx + d(rng), cy + d(rng), cz + d(rng)),
+                          neMakeV3(cx + d(rng), cy + d(rng), cz + d(rng)),
                           neMakeV3(cx + d(rng), cy + d(rng), cz + d(rng)));
             break;
         case 1: {
@@ -102,15 +99,12 @@ struct TreeStats {
     int reachable = 0;
 };
 
-void Walk(const TTerrainTree& tree, int32_t index, int depth, TreeStats& stats)
-{
+void Walk(const TTerrainTree& tree, int32_t index, int depth, TreeStats& stats) {
     const TTerrainNode* node = tree.GetNode(index);
     stats.maxDepth = std::max(stats.maxDepth, depth);
-    if (index != -1)
-        ++stats.reachable;
+    if (index != -1) ++stats.reachable;
     if (node->triangles.count > 0) {
-        for (int32_t c : node->children)
-            EXPECT_EQ(c, -1) << "a leaf has no children";
+        for (int32_t c : node->children) EXPECT_EQ(c, -1) << "a leaf has no children";
         return;
     }
     for (int32_t c : node->children)
@@ -121,32 +115,26 @@ void Walk(const TTerrainTree& tree, int32_t index, int depth, TreeStats& stats)
 }
 
 std::set<int32_t> Candidates(const TTerrainTree& tree, const neV3& lo, const neV3& hi,
-                             std::vector<const TTerrainNode*>* leavesOut = nullptr)
-{
+                             std::vector<const TTerrainNode*>* leavesOut = nullptr) {
     TGrowableArray<TTerrainNode*> leaves;
     leaves.Reserve(4, nullptr, -1);
     tree.root.CollectLeaves(leaves, lo, hi);
     std::set<int32_t> result;
     for (int32_t i = 0; i < leaves.count; ++i) {
-        if (leavesOut)
-            leavesOut->push_back(leaves[i]);
-        for (int32_t k = 0; k < leaves[i]->triangles.count; ++k)
-            result.insert(leaves[i]->triangles[k]);
+        if (leavesOut) leavesOut->push_back(leaves[i]);
+        for (int32_t k = 0; k < leaves[i]->triangles.count; ++k) result.insert(leaves[i]->triangles[k]);
     }
     return result;
 }
 
-bool BoxesOverlap(const neV3& aMin, const neV3& aMax, const neV3& bMin, const neV3& bMax)
-{
+bool BoxesOverlap(const neV3& aMin, const neV3& aMax, const neV3& bMin, const neV3& bMax) {
     for (int k = 0; k < 3; ++k)
-        if (aMin[k] > bMax[k] || aMax[k] < bMin[k])
-            return false;
+        if (aMin[k] > bMax[k] || aMax[k] < bMin[k]) return false;
     return true;
 }
 
 // Random query boxes against the tree and against every triangle one by one.
-void CheckAgainstBruteForce(const Mesh& m, const TTerrainTree& tree, uint32_t seed, int queries)
-{
+void CheckAgainstBruteForce(const Mesh& m, const TTerrainTree& tree, uint32_t seed, int queries) {
     std::mt19937 rng(seed);
     neV3 lo = tree.root.minBound, hi = tree.root.maxBound;
     std::uniform_real_distribution<float> ux(lo.x - 2.0f, hi.x + 2.0f);
@@ -158,8 +146,7 @@ void CheckAgainstBruteForce(const Mesh& m, const TTerrainTree& tree, uint32_t se
     for (int q = 0; q < queries; ++q) {
         neV3 c = neMakeV3(ux(rng), uy(rng), uz(rng));
         neV3 h = neMakeV3(ext(rng), ext(rng), ext(rng));
-        if (q % 7 == 0)
-            h.y = 0.0f;  // a flat query box
+        if (q % 7 == 0) h.y = 0.0f;  // a flat query box
         const neV3 qMin = c - h, qMax = c + h;
         std::vector<const TTerrainNode*> leaves;
         const std::set<int32_t> found = Candidates(tree, qMin, qMax, &leaves);
@@ -170,8 +157,7 @@ void CheckAgainstBruteForce(const Mesh& m, const TTerrainTree& tree, uint32_t se
         const neV3 inMin = qMin + shrink;
         const neV3 inMax = qMax - shrink;
         for (size_t t = 0; t < m.triangles.size(); ++t) {
-            if (!tree.IsUsableTriangle(int32_t(t)))
-                continue;
+            if (!tree.IsUsableTriangle(int32_t(t))) continue;
             const neTerrainTriangle& tri = m.triangles[t];
             const bool meets = TriangleMeetsBox(m.vertices[tri.indices[0]], m.vertices[tri.indices[1]],
                                                 m.vertices[tri.indices[2]], inMin, inMax);
@@ -184,8 +170,7 @@ void CheckAgainstBruteForce(const Mesh& m, const TTerrainTree& tree, uint32_t se
     EXPECT_GT(nonEmpty, queries / 4) << "the queries should hit triangles often";
 }
 
-TEST(TerrainTree, HeightFieldQueriesFindEveryTriangleUnderTheBox)
-{
+TEST(TerrainTree, HeightFieldQueriesFindEveryTriangleUnderTheBox) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         Mesh m = JitteredHeightField(40, 2.5f, seed);
         TTerrainTree tree;
@@ -194,8 +179,7 @@ TEST(TerrainTree, HeightFieldQueriesFindEveryTriangleUnderTheBox)
     }
 }
 
-TEST(TerrainTree, SoupQueriesFindEveryTriangleInTheBox)
-{
+TEST(TerrainTree, SoupQueriesFindEveryTriangleInTheBox) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         Mesh m = TriangleSoup(1500, seed);
         TTerrainTree tree;
@@ -204,8 +188,7 @@ TEST(TerrainTree, SoupQueriesFindEveryTriangleInTheBox)
     }
 }
 
-TEST(TerrainTree, AFixedNodePoolThatRunsOutStillAnswersCompletely)
-{
+TEST(TerrainTree, AFixedNodePoolThatRunsOutStillAnswersCompletely) {
     Mesh m = JitteredHeightField(30, 2.0f, 9);
     TTerrainTree tree;
     tree.nodesInitialCount = 7;
@@ -215,8 +198,7 @@ TEST(TerrainTree, AFixedNodePoolThatRunsOutStillAnswersCompletely)
     CheckAgainstBruteForce(m, tree, 5, 200);
 }
 
-TEST(TerrainTree, DepthAndNodeCountStayWithinTheirLimits)
-{
+TEST(TerrainTree, DepthAndNodeCountStayWithinTheirLimits) {
     for (const Mesh& m : {JitteredHeightField(120, 1.0f, 4), TriangleSoup(6000, 4)}) {
         TTerrainTree tree;
         ASSERT_EQ(BuildTree(tree, m), 1);
@@ -229,8 +211,7 @@ TEST(TerrainTree, DepthAndNodeCountStayWithinTheirLimits)
     }
 }
 
-TEST(TerrainTree, ChildrenSpanTheirQuadrantAndTheHeightOfTheirOwnTriangles)
-{
+TEST(TerrainTree, ChildrenSpanTheirQuadrantAndTheHeightOfTheirOwnTriangles) {
     Mesh m = JitteredHeightField(20, 3.0f, 2);
     TTerrainTree tree;
     ASSERT_EQ(BuildTree(tree, m), 1);
@@ -263,16 +244,14 @@ TEST(TerrainTree, ChildrenSpanTheirQuadrantAndTheHeightOfTheirOwnTriangles)
                     hi = std::max(hi, m.vertices[m.triangles[n->triangles[k]].indices[v]].y);
                 }
             for (int32_t c : n->children)
-                if (c != -1)
-                    stack.push_back(c);
+                if (c != -1) stack.push_back(c);
         }
         EXPECT_FLOAT_EQ(child->minBound.y, lo);
         EXPECT_FLOAT_EQ(child->maxBound.y, hi);
     }
 }
 
-TEST(TerrainTree, SmallMeshesAndFansStayInARootLeaf)
-{
+TEST(TerrainTree, SmallMeshesAndFansStayInARootLeaf) {
     // Nine triangles or fewer: a root leaf and an empty node pool.
     Mesh small = JitteredHeightField(3, 1.0f, 1);
     small.triangles.resize(9);
@@ -295,12 +274,10 @@ TEST(TerrainTree, SmallMeshesAndFansStayInARootLeaf)
     TTerrainTree fanTree;
     ASSERT_EQ(fanTree.Build(fan.vertices.data(), int32_t(fan.vertices.size()), fan.triangles.data(), 12, nullptr), 1);
     EXPECT_EQ(fanTree.root.triangles.count, 12);
-    for (int32_t c : fanTree.root.children)
-        EXPECT_EQ(c, -1);
+    for (int32_t c : fanTree.root.children) EXPECT_EQ(c, -1);
 }
 
-TEST(TerrainTree, QueriesAtTheEdgesOfTheTree)
-{
+TEST(TerrainTree, QueriesAtTheEdgesOfTheTree) {
     // A flat square at y = 0 made of 2 x 8 x 8 triangles.
     const Mesh m = physics_test::GridMesh(8, 1.0f, [](float, float) { return 0.0f; });
     TTerrainTree tree;
@@ -314,8 +291,7 @@ TEST(TerrainTree, QueriesAtTheEdgesOfTheTree)
     EXPECT_TRUE(Candidates(tree, neMakeV3(8.01f, -1.0f, 0.0f), neMakeV3(9.0f, 1.0f, 8.0f)).empty());
 }
 
-TEST(TerrainTree, AVerticalTriangleInACellFacePlaneIsFoundOnBothSides)
-{
+TEST(TerrainTree, AVerticalTriangleInACellFacePlaneIsFoundOnBothSides) {
     // Triangles standing in the plane x = 4, plus enough ground to split on.
     Mesh m = JitteredHeightField(8, 1.0f, 3);
     for (int i = 0; i < 4; ++i)
@@ -329,8 +305,7 @@ TEST(TerrainTree, AVerticalTriangleInACellFacePlaneIsFoundOnBothSides)
     EXPECT_TRUE(Candidates(tree, neMakeV3(4.0f, 0.0f, 2.3f), neMakeV3(4.1f, 0.1f, 2.4f)).count(wall));
 }
 
-TEST(TerrainTree, RefusedInputLeavesTheTreeAsItWas)
-{
+TEST(TerrainTree, RefusedInputLeavesTheTreeAsItWas) {
     Mesh m = JitteredHeightField(4, 1.0f, 1);
     TTerrainTree tree;
     const int32_t nv = int32_t(m.vertices.size()), nt = int32_t(m.triangles.size());
@@ -348,12 +323,11 @@ TEST(TerrainTree, RefusedInputLeavesTheTreeAsItWas)
     EXPECT_EQ(Candidates(tree, neMakeV3(-100, -100, -100), neMakeV3(100, 100, 100)).size(), size_t(nt));
 }
 
-TEST(TerrainTree, TrianglesWithBadIndicesOrNoAreaAreNeverCandidates)
-{
+TEST(TerrainTree, TrianglesWithBadIndicesOrNoAreaAreNeverCandidates) {
     Mesh m = JitteredHeightField(6, 1.0f, 7);
     const int32_t n = int32_t(m.triangles.size());
     const int32_t a = m.AddVertex(0, 0, 0), b = m.AddVertex(1, 1, 1), c = m.AddVertex(2, 2, 2);
-    m.AddTriangle(a, b, c);  // three corners on one line
+    m.AddTriangle(a, b, c);                                  // three corners on one line
     m.triangles[3].indices[1] = int32_t(m.vertices.size());  // one past the end
     m.triangles[5].indices[2] = -7;
     m.triangles[8].indices[0] = 1 << 30;
@@ -361,16 +335,14 @@ TEST(TerrainTree, TrianglesWithBadIndicesOrNoAreaAreNeverCandidates)
     TTerrainTree tree;
     ASSERT_EQ(tree.Build(m.vertices.data(), int32_t(m.vertices.size()), m.triangles.data(), n + 1, nullptr), 1);
     const std::set<int32_t> all = Candidates(tree, neMakeV3(-100, -100, -100), neMakeV3(100, 100, 100));
-    for (int32_t bad : {3, 5, 8, 11, n})
-        EXPECT_EQ(all.count(bad), 0u) << bad;
+    for (int32_t bad : {3, 5, 8, 11, n}) EXPECT_EQ(all.count(bad), 0u) << bad;
     EXPECT_EQ(all.size(), size_t(n - 4));
     // The copy keeps the caller's numbering: triangle 4 is still triangle 4.
     EXPECT_EQ(tree.triangles.count, n + 1);
     EXPECT_EQ(tree.triangles[4].indices[0], m.triangles[4].indices[0]);
 }
 
-TEST(TerrainTree, ASecondBuildKeepsNothingOfTheFirst)
-{
+TEST(TerrainTree, ASecondBuildKeepsNothingOfTheFirst) {
     Mesh big = JitteredHeightField(20, 1.0f, 1);
     Mesh small;
     small.AddTriangle(neMakeV3(100, 0, 100), neMakeV3(100, 0, 101), neMakeV3(101, 0, 100));
@@ -383,8 +355,7 @@ TEST(TerrainTree, ASecondBuildKeepsNothingOfTheFirst)
     EXPECT_EQ(Candidates(tree, neMakeV3(99, -1, 99), neMakeV3(102, 1, 102)), std::set<int32_t>{0});
 }
 
-TEST(TerrainTree, TheCopyIsIndependentOfTheCallersArrays)
-{
+TEST(TerrainTree, TheCopyIsIndependentOfTheCallersArrays) {
     Mesh m = JitteredHeightField(5, 1.0f, 2);
     TTerrainTree tree;
     ASSERT_EQ(BuildTree(tree, m), 1);
@@ -397,8 +368,7 @@ TEST(TerrainTree, TheCopyIsIndependentOfTheCallersArrays)
     EXPECT_EQ(tree.vertices[0].z, v0.z);
 }
 
-TEST(TerrainTree, TriangleBoxOverlapAgreesWithClipping)
-{
+TEST(TerrainTree, TriangleBoxOverlapAgreesWithClipping) {
     std::mt19937 rng(12);
     std::uniform_real_distribution<float> u(-2.0f, 2.0f);
     int hits = 0, misses = 0;

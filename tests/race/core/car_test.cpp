@@ -185,7 +185,7 @@ TEST_F(CarOnFlatGround, GripAndDriveFallInHardCorneringOnlyForThePlayer) {
         {20, -0.6f, 1.0f, 0.6f, 0.4f, 1.0f},
         {4, 0.2f, 1.12f, 1 - 0.18f * 4 * 0.2f, 1 - 0.18f * 4 * 0.2f, 1.12f - 4 * 16 * 0.2f * 7e-05f},
         {20, 0.6f, 1.02f, 0.6f, 0.4f, 1.02f - 2 * 400 * 0.6f * 7e-05f},  // the bleed stops below 1.0
-        {200, 0.6f, 1.5f, 0.6f, 0.4f, 0.0f},  // and never makes the drive negative
+        {200, 0.6f, 1.5f, 0.6f, 0.4f, 0.0f},                             // and never makes the drive negative
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " " << c.steer << " " << c.drive);
@@ -220,17 +220,15 @@ TEST_F(CarOnFlatGround, ImpactBandsTakeDriveAway) {
         float momentum, drive, crashCooldown, impactCooldown;
         float driveAfter, crashAfter, impactAfter;
     } cases[] = {
-        {4.0f, 1.0f, 2, 2, 1.0f, 2.05f, 2.01f},    // no impact
-        {5.5f, 1.0f, 2, 2, 1.0f, 1.05f, 2.01f},    // a token only
-        {8, 0.5f, 2, 2, 0, 1.05f, 0.01f},          // band 1 takes 1.0
-        {8, -1.26f, 2, 2, -0.26f, 1.05f, 0.01f},
-        {12, -2.5f, 2, 2, -0.5f, 1.05f, 0.01f},    // band 2 takes 2.0
-        {12, 1.6f, 2, 2, 0, 1.05f, 0.01f},
-        {15, -4.0f, 2, 2, -0.5f, 1.05f, 0.01f},    // band 3 takes 3.5
-        {25, 1.12f, 2, 2, 0, 1.05f, 0.01f},        // band 4 takes it all
-        {400, 1.0f, 2, 2, 1.0f, 1.05f, 2.01f},     // beyond the bands: a token only
-        {8, 1.0f, 2, 0.5f, 1.0f, 1.05f, 0.51f},    // the bands are cooling down
-        {8, 1.0f, 0.9f, 2, 1.0f, 0.95f, 2.01f},    // no token left
+        {4.0f, 1.0f, 2, 2, 1.0f, 2.05f, 2.01f},                                           // no impact
+        {5.5f, 1.0f, 2, 2, 1.0f, 1.05f, 2.01f},                                           // a token only
+        {8, 0.5f, 2, 2, 0, 1.05f, 0.01f},                                                 // band 1 takes 1.0
+        {8, -1.26f, 2, 2, -0.26f, 1.05f, 0.01f}, {12, -2.5f, 2, 2, -0.5f, 1.05f, 0.01f},  // band 2 takes 2.0
+        {12, 1.6f, 2, 2, 0, 1.05f, 0.01f},       {15, -4.0f, 2, 2, -0.5f, 1.05f, 0.01f},  // band 3 takes 3.5
+        {25, 1.12f, 2, 2, 0, 1.05f, 0.01f},                                               // band 4 takes it all
+        {400, 1.0f, 2, 2, 1.0f, 1.05f, 2.01f},   // beyond the bands: a token only
+        {8, 1.0f, 2, 0.5f, 1.0f, 1.05f, 0.51f},  // the bands are cooling down
+        {8, 1.0f, 0.9f, 2, 1.0f, 0.95f, 2.01f},  // no token left
     };
     Car& car = Place(1, neMakeV3(200, 50, 2000));
     neBodyController* controller = racetest::ControllerOf(car.body);

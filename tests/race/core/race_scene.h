@@ -12,7 +12,6 @@
 #include "tests/race/core/race_test_support.h"
 #include "tools/basegen/tracks.h"
 
-
 namespace racescene {
 
 constexpr float kFrameStep = 0.04f / kPhysicsSecondsPerStep;  // frames of 0.04 s

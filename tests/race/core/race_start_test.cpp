@@ -14,8 +14,8 @@
 // Bytes the sanitizer's allocator holds for the program (its runtime's call).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
-using testsupport::BoxRecorder;
 using racetest::RaceFolder;
+using testsupport::BoxRecorder;
 
 namespace {
 

@@ -14,15 +14,13 @@ TEST(RaceClock, HundredthsWrapWithoutCarryingAndSecondsIntoMinutes) {
         float step;
         RaceTime after;
     } cases[] = {
-        {{0, 5, 99.0f}, 1.5f, {0, 6, 0}},     // the excess 0.5 is dropped
-        {{0, 5, 50.0f}, 1.0f, {0, 5, 51.0f}},
-        {{2, 59, 99.5f}, 1.0f, {3, 0, 0}},
-        {{0, 0, 0}, 0, {0, 0, 0}},
-        {{1, 10, 98.0f}, 2.0f, {1, 11, 0}},   // exactly 100 wraps
+        {{0, 5, 99.0f}, 1.5f, {0, 6, 0}},  // the excess 0.5 is dropped
+        {{0, 5, 50.0f}, 1.0f, {0, 5, 51.0f}}, {{2, 59, 99.5f}, 1.0f, {3, 0, 0}}, {{0, 0, 0}, 0, {0, 0, 0}},
+        {{1, 10, 98.0f}, 2.0f, {1, 11, 0}},  // exactly 100 wraps
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before.minutes << ":" << c.before.seconds << ":"
-                                        << c.before.hundredths << " + " << c.step);
+        SCOPED_TRACE(testing::Message() << c.before.minutes << ":" << c.before.seconds << ":" << c.before.hundredths
+                                        << " + " << c.step);
         RaceTime t = c.before;
         AdvanceRaceTime(&t, c.step);
         EXPECT_EQ(t.minutes, c.after.minutes);

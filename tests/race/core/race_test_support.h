@@ -85,9 +85,12 @@ struct WaypointDriver {
         const float limit = std::fabs(d) > 0.5f ? 3.5f : 30.0f;
         car.drive = speed > limit ? -2.0f : 0.8f * 1.6f;
         const float rate = 0.02f * step;
-        if (d > 0.1f) car.steer = std::fmin(0.6f, car.steer + rate);
-        else if (d < -0.1f) car.steer = std::fmax(-0.6f, car.steer - rate);
-        else car.steer = 0;
+        if (d > 0.1f)
+            car.steer = std::fmin(0.6f, car.steer + rate);
+        else if (d < -0.1f)
+            car.steer = std::fmax(-0.6f, car.steer - rate);
+        else
+            car.steer = 0;
     }
 };
 

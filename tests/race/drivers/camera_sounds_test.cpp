@@ -17,8 +17,7 @@ protected:
         const float spots[kCarCount][2] = {{1000, 1000}, {1040, 990}, {1500, 2200}, {300, 3100}};
         const float speeds[kCarCount][3] = {{3, 0, 4}, {-20, 0, 0}, {0, 1, 12}, {7, 0, -7}};
         for (int i = 0; i < kCarCount; ++i) {
-            PlaceCar(i, spots[i][0], spots[i][1]).body->SetVelocity(
-                neMakeV3(speeds[i][0], speeds[i][1], speeds[i][2]));
+            PlaceCar(i, spots[i][0], spots[i][1]).body->SetVelocity(neMakeV3(speeds[i][0], speeds[i][1], speeds[i][2]));
         }
     }
 };
@@ -30,7 +29,7 @@ TEST_F(CameraSounds, ThePlayersEngineLoopsTakeTheirPitchFromTheEngineSpeed) {
     } cases[] = {{1000, 0.35f}, {4250, 1.0f}, {0, 0.15f}, {-5000, 0.15f}, {9250, 2.0f}, {20000, 2.0f}};
     for (const auto& c : cases) {
         g_cars[0].rpm = c.rpm;
-        g_cars[2].rpm = 6000;  // the computer cars' engine speeds change nothing
+        g_cars[2].rpm = 6000;             // the computer cars' engine speeds change nothing
         FollowCar(c.rpm > 5000 ? 2 : 0);  // whichever car the camera follows
         EXPECT_NEAR(SourceFloat(g_sndEngine[0], AL_PITCH), c.pitch, 1e-5f) << c.rpm;
         EXPECT_NEAR(SourceFloat(g_sndEnginePass, AL_PITCH), c.pitch, 1e-5f) << c.rpm;

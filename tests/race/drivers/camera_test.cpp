@@ -117,11 +117,9 @@ TEST_F(ChaseCamera, EachViewSitsBehindAndAboveAsItsRigSays) {
         float eyeBack, eyeY, centreAhead, centreY;
     };
     const Case cases[] = {
-        {0, 6, 17.3f, 30, 8.5f},   // eye from the smoothed height
-        {1, 7, 12.5f, 30, 4.0f},
-        {2, 18, 18.0f, 20, 10.0f},
-        {3, 14, 510.0f, 10, 10.0f},
-        {7, 6, 17.3f, 30, 8.5f},   // an unknown view counts as the low one
+        {0, 6, 17.3f, 30, 8.5f},  // eye from the smoothed height
+        {1, 7, 12.5f, 30, 4.0f},    {2, 18, 18.0f, 20, 10.0f},
+        {3, 14, 510.0f, 10, 10.0f}, {7, 6, 17.3f, 30, 8.5f},  // an unknown view counts as the low one
     };
     for (const Case& c : cases) {
         const ChaseView v = ChaseCameraView(c.mode, car);
@@ -182,9 +180,7 @@ TEST_F(MouseInRace, AMovedCursorGoesBackToTheMiddleOfTheWindow) {
     const struct {
         int width, height, fromX, fromY, x, y;
     } cases[] = {
-        {800, 600, 13, 577, 400, 300},
-        {640, 480, 700, 2, 320, 240},
-        {1024, 768, 512, 384, 512, 384},  // already there
+        {800, 600, 13, 577, 400, 300}, {640, 480, 700, 2, 320, 240}, {1024, 768, 512, 384, 512, 384},  // already there
     };
     for (const auto& c : cases) {
         g_windowWidth = c.width;

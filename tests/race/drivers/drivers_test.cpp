@@ -49,12 +49,10 @@ TEST_F(ComputerCar, SlowsForATargetOffToTheSideAndDrivesOnForOneAhead) {
         float targetAngle;  // rad to the left of the direction of travel
         float drive;
     } cases[] = {
-        {5.0f, 0.6f, -2.0f},         // too fast for the turn: full brake
-        {3.0f, 0.6f, 0.8f * 1.6f},   // slow enough: first gear
-        {3.0f, -0.6f, 0.8f * 1.6f},
-        {10.0f, 0.4f, 0.8f * 1.4f},  // within 0.5 rad: no limit below 30
-        {25.0f, 0.0f, 0.8f * 0.8f},
-        {31.0f, 0.0f, -2.0f},        // over the top speed
+        {5.0f, 0.6f, -2.0f},                                     // too fast for the turn: full brake
+        {3.0f, 0.6f, 0.8f * 1.6f},                               // slow enough: first gear
+        {3.0f, -0.6f, 0.8f * 1.6f}, {10.0f, 0.4f, 0.8f * 1.4f},  // within 0.5 rad: no limit below 30
+        {25.0f, 0.0f, 0.8f * 0.8f}, {31.0f, 0.0f, -2.0f},        // over the top speed
     };
     for (const auto& c : cases) {
         car.body->SetPos(neMakeV3(2000, 1.0f, 2000));
@@ -73,11 +71,10 @@ TEST_F(ComputerCar, SteersTowardTheTargetAndCentresWithinTheDeadZone) {
         float targetAngle;
         float steerBefore, steerAfter;
     } cases[] = {
-        {0.5f, 0.0f, 0.02f},     // target to the left: steer left
-        {-0.5f, 0.0f, -0.02f},
-        {0.5f, 0.59f, 0.6f},     // up to full lock
-        {0.05f, 0.3f, 0.28f},    // within 0.1 rad: back toward the middle
-        {0.05f, 0.01f, 0.01f},   // a small angle swings past zero and back
+        {0.5f, 0.0f, 0.02f},                         // target to the left: steer left
+        {-0.5f, 0.0f, -0.02f}, {0.5f, 0.59f, 0.6f},  // up to full lock
+        {0.05f, 0.3f, 0.28f},                        // within 0.1 rad: back toward the middle
+        {0.05f, 0.01f, 0.01f},                       // a small angle swings past zero and back
     };
     for (const auto& c : cases) {
         car.body->SetPos(neMakeV3(2000, 1.0f, 2000));
@@ -90,8 +87,7 @@ TEST_F(ComputerCar, SteersTowardTheTargetAndCentresWithinTheDeadZone) {
 }
 
 TEST_F(ComputerCar, FollowsTheWaypointsRoundACourseLapAfterLap) {
-    SetWaypoints({neMakeV3(1000, 0, 1000), neMakeV3(3000, 0, 1000), neMakeV3(3000, 0, 3000),
-                  neMakeV3(1000, 0, 3000)});
+    SetWaypoints({neMakeV3(1000, 0, 1000), neMakeV3(3000, 0, 1000), neMakeV3(3000, 0, 3000), neMakeV3(1000, 0, 3000)});
     Car& car = Start(800, 1000);
     ASSERT_TRUE(DriveUntil(400, [&] { return car.laps >= 3; })) << "laps " << car.laps;
     EXPECT_EQ(car.progress, 9);  // the first pass of waypoint 0 counts as lap 1

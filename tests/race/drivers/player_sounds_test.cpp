@@ -65,8 +65,8 @@ TEST_F(PlayerSounds, TheEngineLoopPlaysOnTheThrottleAndTheOverrunLoopOffIt) {
 
 TEST_F(PlayerSounds, EachShiftIsHeardOnceInTheFrameAfterTheGearChanged) {
     struct Heard {
-        int gear;           // the gear the car is in
-        int gearBefore;     // the gear of the frame before
+        int gear;        // the gear the car is in
+        int gearBefore;  // the gear of the frame before
     };
     std::vector<Heard> heard;
     Hold({PLAT_VK_UP});
@@ -143,18 +143,18 @@ TEST_F(PlayerSounds, TheWaypointChimeSoundsAtTheCarWhenItReachesItsNextWaypoint)
 
 TEST_F(PlayerSounds, TheTyresGetLouderWhileTheRearWheelsSlipAndQuieterOtherwise) {
     const struct {
-        float grip;    // the rear wheels' grip from the last sub-step
+        float grip;  // the rear wheels' grip from the last sub-step
         float speed;
         float step;    // the frame step
         float before;  // the tyre loop's gain before the frame
         float after;
     } cases[] = {
-        {0.5f, 10, 1, 0.3f, 0.31f},     // slipping: louder by a hundredth per step
-        {0.74f, 5.5f, 2, 0.3f, 0.32f},  // just slipping, a frame twice as long
-        {0.75f, 10, 1, 0.3f, 0.2875f},  // gripping: quieter
-        {0.5f, 5.3f, 1, 0.3f, 0.2875f}, // too slow to squeal
-        {0.5f, 10, 1, 0.995f, 1.0f},    // never louder than full
-        {0.9f, 10, 1, 0.005f, 0.0f},    // never below silence
+        {0.5f, 10, 1, 0.3f, 0.31f},      // slipping: louder by a hundredth per step
+        {0.74f, 5.5f, 2, 0.3f, 0.32f},   // just slipping, a frame twice as long
+        {0.75f, 10, 1, 0.3f, 0.2875f},   // gripping: quieter
+        {0.5f, 5.3f, 1, 0.3f, 0.2875f},  // too slow to squeal
+        {0.5f, 10, 1, 0.995f, 1.0f},     // never louder than full
+        {0.9f, 10, 1, 0.005f, 0.0f},     // never below silence
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "grip " << c.grip << ", speed " << c.speed << ", gain " << c.before);
@@ -234,7 +234,7 @@ TEST_F(PlayerSounds, DustFliesWhenTheRearWheelsLoseGripAndSettlesOffTheThrottle)
 TEST_F(PlayerSounds, TheBrakeLightsGlowWhileTheBrakePushesAgainstRollingBack) {
     const struct {
         std::initializer_list<int> keys;
-        float speed;      // along the nose; negative rolls backward
+        float speed;  // along the nose; negative rolls backward
         bool reverseArmed;
         bool light;
     } cases[] = {
@@ -242,8 +242,7 @@ TEST_F(PlayerSounds, TheBrakeLightsGlowWhileTheBrakePushesAgainstRollingBack) {
         {{PLAT_VK_DOWN}, -5, false, true},   // braking a car rolling back
         {{PLAT_VK_DOWN}, -12, true, true},   // in reverse, past its top speed
         {{PLAT_VK_DOWN}, -5, true, false},   // driving backward in reverse
-        {{PLAT_VK_UP}, -5, false, false},
-        {{}, -5, false, false},
+        {{PLAT_VK_UP}, -5, false, false},   {{}, -5, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", reverse " << c.reverseArmed);

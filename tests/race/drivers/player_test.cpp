@@ -182,8 +182,8 @@ TEST(BrakeRule, PushesAgainstTheDirectionOfTravel) {
         bool forward;
         float drive;
     } cases[] = {
-        {20.0f, true, -1.0f}, {1.0f, true, -1.0f}, {0.25f, true, -0.5f}, {0.25f, false, 0.5f},
-        {20.0f, false, 1.0f}, {0.0f, true, 0.0f},
+        {20.0f, true, -1.0f}, {1.0f, true, -1.0f},  {0.25f, true, -0.5f},
+        {0.25f, false, 0.5f}, {20.0f, false, 1.0f}, {0.0f, true, 0.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(BrakeDrive(c.speed, c.forward), c.drive) << c.speed;
 }
@@ -253,11 +253,11 @@ TEST_F(PlayerLaps, TheFirstLapIsNeverTheBestAndTheSecondPassAlwaysIs) {
         RaceTime lapClock;  // on the clock when the car passes the start
         RaceTime best;      // best lap after the pass
     } passes[] = {
-        {{0, 12, 40}, {0, 0, 0}},   // lap 1 begins: nothing to take
-        {{1, 30, 0}, {1, 30, 0}},   // lap 1 ends: always the best so far
-        {{1, 40, 0}, {1, 30, 0}},   // slower
-        {{1, 29, 99}, {1, 29, 99}}, // faster by a hundredth
-        {{1, 29, 99}, {1, 29, 99}}, // a tie takes it too
+        {{0, 12, 40}, {0, 0, 0}},    // lap 1 begins: nothing to take
+        {{1, 30, 0}, {1, 30, 0}},    // lap 1 ends: always the best so far
+        {{1, 40, 0}, {1, 30, 0}},    // slower
+        {{1, 29, 99}, {1, 29, 99}},  // faster by a hundredth
+        {{1, 29, 99}, {1, 29, 99}},  // a tie takes it too
     };
     for (const auto& p : passes) {
         g_lapTime = p.lapClock;
@@ -275,10 +275,8 @@ TEST_F(PlayerLaps, AtEachWaypointThePlaceIsTakenFromThePlaceTable) {
         int place;
     } cases[] = {
         {{0, 0, 0, 0}, 1},  // all level: the player counts as ahead
-        {{5, 3, 3, 3}, 1},
-        {{2, 0, 3, 1}, 2},
-        {{2, 3, 4, 5}, 4},
-        {{1, 1, 2, 0}, 3},  // car 2 is swapped into first place and car 0 into third, behind car 1
+        {{5, 3, 3, 3}, 1}, {{2, 0, 3, 1}, 2},
+        {{2, 3, 4, 5}, 4}, {{1, 1, 2, 0}, 3},  // car 2 is swapped into first place and car 0 into third, behind car 1
         {{2, 2, 3, 1}, 3},
     };
     for (const auto& c : cases) {

@@ -24,10 +24,10 @@ constexpr float kFrameStep = racetest::kWholeRaceFrameStep;
 float ClockSeconds(int frames) { return frames * kFrameStep * 0.01f; }
 
 struct RaceLog {
-    int frames = 0;                    // race frames since the cars were released
-    int lapsDoneAt[kCarCount] = {};    // frame at which each car completed four laps (0: not yet)
-    bool stuckTooLong[kCarCount] = {}; // a computer car reached its reset time
-    int reversals[kCarCount] = {};     // times a computer car began backing out
+    int frames = 0;                     // race frames since the cars were released
+    int lapsDoneAt[kCarCount] = {};     // frame at which each car completed four laps (0: not yet)
+    bool stuckTooLong[kCarCount] = {};  // a computer car reached its reset time
+    int reversals[kCarCount] = {};      // times a computer car began backing out
 };
 
 class WholeRace : public racetest::WholeRaceFolder {
@@ -84,8 +84,8 @@ public:
         const float turn = std::fabs(TurnToTarget(v, p, neMakeV3(w.x, w.y, w.z)));
         if (!leg.passed && turn > 1.5708f && distance < 30.0f) {
             leg.passed = true;
-            std::snprintf(line, sizeof line, "car %d lap %d passes waypoint %d (%.0f, %.0f) %.1f from it at %.1f s",
-                          i, car.laps, leg.target, w.x, w.z, leg.closest, seconds);
+            std::snprintf(line, sizeof line, "car %d lap %d passes waypoint %d (%.0f, %.0f) %.1f from it at %.1f s", i,
+                          car.laps, leg.target, w.x, w.z, leg.closest, seconds);
             faults.push_back(line);
         }
         if (!leg.backward && !MovingForward(v, car.body->GetRotationM3()[0])) {
@@ -144,7 +144,8 @@ TEST_P(EveryTrack, TheComputerCarsDriveFourLapsWithoutAReset) {
         std::snprintf(part, sizeof part, " car %d %.1f (%d back-outs)", i, ClockSeconds(log.lapsDoneAt[i]),
                       log.reversals[i]);
         line += part;
-        RecordProperty("car" + std::to_string(i) + "_four_laps_seconds", std::to_string(ClockSeconds(log.lapsDoneAt[i])));
+        RecordProperty("car" + std::to_string(i) + "_four_laps_seconds",
+                       std::to_string(ClockSeconds(log.lapsDoneAt[i])));
     }
     std::printf("%s\n", line.c_str());
 }
@@ -214,9 +215,9 @@ float FourLapsAlone(WholeRace& race, int track, Player player, float limitSecond
 // generated tracks: measure again whenever the tracks change.
 enum class Against { kWins, kBeatsOne, kLoses, kClose };
 constexpr Against kDrivingPlayerAgainst[kLastRaceTrack] = {
-    Against::kWins,     Against::kLoses, Against::kBeatsOne, Against::kWins,  Against::kWins,      // 1 to 5
-    Against::kLoses,    Against::kWins,  Against::kClose,    Against::kBeatsOne, Against::kClose,  // 6 to 10
-    Against::kWins,     Against::kBeatsOne, Against::kWins,  Against::kBeatsOne, Against::kLoses,  // 11 to 15
+    Against::kWins,  Against::kLoses,    Against::kBeatsOne, Against::kWins,     Against::kWins,   // 1 to 5
+    Against::kLoses, Against::kWins,     Against::kClose,    Against::kBeatsOne, Against::kClose,  // 6 to 10
+    Against::kWins,  Against::kBeatsOne, Against::kWins,     Against::kBeatsOne, Against::kLoses,  // 11 to 15
 };
 
 TEST(PlayerAgainstTheComputerCars, AGoodPlayerFinishesAheadOfOneOnTenCareerTracksAndFirstOnSomeButNotAll) {
@@ -245,20 +246,23 @@ TEST_P(RaceAgainstTheClock, APlayerWhoDrivesWellWinsSomeAndThePlayerWhoOnlySteer
     }
     UnloadRace();
     racetest::DrivingPlayer driver;
-    const float good = FourLapsAlone(*this, track, [&] { driver(); }, 600);
+    const float good = FourLapsAlone(
+        *this, track, [&] { driver(); }, 600);
     const float steers = FourLapsAlone(*this, track, racetest::ScriptedPlayer, 900);
-    std::printf("track %d, four laps in race-clock seconds: computer cars %.1f to %.1f, a good player %.1f, "
-                "one who only steers %.1f\n", track, fastest, slowest, good, steers);
+    std::printf(
+        "track %d, four laps in race-clock seconds: computer cars %.1f to %.1f, a good player %.1f, "
+        "one who only steers %.1f\n",
+        track, fastest, slowest, good, steers);
     RecordProperty("good_player_seconds", std::to_string(good));
     RecordProperty("steering_player_seconds", std::to_string(steers));
     ASSERT_GT(good, 0.0f) << "the good player did not finish";
     ASSERT_GT(steers, 0.0f) << "the player who only steers did not finish";
     EXPECT_GT(steers, slowest);
     switch (kDrivingPlayerAgainst[track - 1]) {
-        case Against::kWins: EXPECT_LT(good, fastest); break;
-        case Against::kBeatsOne: EXPECT_LT(good, slowest); break;
-        case Against::kLoses: EXPECT_GT(good, fastest); break;
-        case Against::kClose: break;
+    case Against::kWins: EXPECT_LT(good, fastest); break;
+    case Against::kBeatsOne: EXPECT_LT(good, slowest); break;
+    case Against::kLoses: EXPECT_GT(good, fastest); break;
+    case Against::kClose: break;
     }
 }
 

@@ -60,7 +60,6 @@ inline void ScriptedPlayer() {
     g_keys[PLAT_VK_RIGHT] = turn < -0.1f;
 }
 
-
 // A player who drives well, through the same keys and the player's own
 // gearbox and grip: it steers for the next waypoint along the arc that
 // reaches it, with no more steering than the tyres grip with at its speed,
@@ -115,8 +114,8 @@ public:
             const float radius = std::fmin(gap / (2.0f * std::sin(std::fmax(bend, 1e-3f) / 2)),
                                            kCut / (1.0f / std::cos(std::fmin(bend, 3.0f) / 2) - 1.0f + 1e-6f));
             const float bendSpeed = std::sqrt(kGrip * radius);
-            allowed = std::fmin(allowed,
-                                std::sqrt(bendSpeed * bendSpeed + 2.0f * kBraking * std::fmax(0.0f, along - kCut)));
+            allowed =
+                std::fmin(allowed, std::sqrt(bendSpeed * bendSpeed + 2.0f * kBraking * std::fmax(0.0f, along - kCut)));
             along += Flat(b - a);
             from = a;
         }
@@ -125,14 +124,14 @@ public:
     }
 
 private:
-    static constexpr float kSteerGain = 1.5f;   // more than the arc asks: the car runs wide of it
-    static constexpr float kGripSteer = 8.0f;   // the best-gripping wheel angle is about 8 / speed^1.5
-    static constexpr float kSteerSlack = 0.03f; // steering this close to the wanted angle is left alone
-    static constexpr float kTap = 0.04f;        // seconds an arrow stays down or up
-    static constexpr float kGrip = 3.0f;        // sideways acceleration the player asks of the tyres
-    static constexpr float kBraking = 2.0f;     // deceleration the brake gives
-    static constexpr float kCut = 12.0f;        // how close to a bend's waypoint the car passes
-    static constexpr float kAim = 4.0f;         // how close to the next waypoint the car aims
+    static constexpr float kSteerGain = 1.5f;    // more than the arc asks: the car runs wide of it
+    static constexpr float kGripSteer = 8.0f;    // the best-gripping wheel angle is about 8 / speed^1.5
+    static constexpr float kSteerSlack = 0.03f;  // steering this close to the wanted angle is left alone
+    static constexpr float kTap = 0.04f;         // seconds an arrow stays down or up
+    static constexpr float kGrip = 3.0f;         // sideways acceleration the player asks of the tyres
+    static constexpr float kBraking = 2.0f;      // deceleration the brake gives
+    static constexpr float kCut = 12.0f;         // how close to a bend's waypoint the car passes
+    static constexpr float kAim = 4.0f;          // how close to the next waypoint the car aims
 
     // Sets or clears an arrow, unless it changed less than kTap ago.
     void Press(int hand, int key, bool down) {

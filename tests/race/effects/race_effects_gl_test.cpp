@@ -27,10 +27,10 @@
 using namespace fixtures;
 using testsupport::GlWindow;
 using testsupport::LoadModel;
-using testsupport::SolidRgbTexture;
-using testsupport::TexturedBox;
 using testsupport::Pixel;
 using testsupport::ReadPixel;
+using testsupport::SolidRgbTexture;
+using testsupport::TexturedBox;
 
 namespace {
 
@@ -87,18 +87,18 @@ TEST_F(RaceEffectsTest, TrackObjectsDrawFromTheirBodiesAndFromTheirFilePositions
 
     struct Object {
         int type;
-        int file[2];       // x, y of the file position
+        int file[2];  // x, y of the file position
         bool hasBody;
-        float body[2];     // x, y of the body
-        bool turned;       // the body turned a quarter about z
+        float body[2];  // x, y of the body
+        bool turned;    // the body turned a quarter about z
     };
     std::vector<Object> objects;
     for (int i = 0; i < 8; ++i)
         objects.push_back({i % 2 == 0 ? 0 : 5, {-7 + 2 * i, 3}, true, {-7.0f + 2 * i, -3}, i == 2});
-    objects.push_back({0, {3, 6}, false, {}, false});              // 8: no body
-    objects.push_back({9, {5, 6}, true, {5, -6}, false});          // 9: no such type
-    objects.push_back({3, {7, 6}, true, {7, -6}, false});          // 10: empty model slot
-    objects.push_back({0, {-3, 6}, true, {-3, -6}, false});        // 11: beyond the counts
+    objects.push_back({0, {3, 6}, false, {}, false});        // 8: no body
+    objects.push_back({9, {5, 6}, true, {5, -6}, false});    // 9: no such type
+    objects.push_back({3, {7, 6}, true, {7, -6}, false});    // 10: empty model slot
+    objects.push_back({0, {-3, 6}, true, {-3, -6}, false});  // 11: beyond the counts
     for (size_t i = 0; i < objects.size(); ++i) {
         const Object& o = objects[i];
         g_trackObjects[i].type = o.type;
@@ -170,7 +170,7 @@ TEST_F(RaceEffectsTest, CarsWithABodyAndAShadowMeshCastTheirShadowsAwayFromTheSu
     ASSERT_TRUE(FillShadowObject(*shape, &g_shadowObjects[1]));
     struct Case {
         int car, type;
-        float z;       // where the car stands across the view
+        float z;  // where the car stands across the view
         bool shadow;
     };
     const Case cases[] = {{0, 1, -3, true}, {2, 1, 3, true}, {3, 7, 0, false}};

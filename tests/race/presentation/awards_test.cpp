@@ -78,18 +78,14 @@ TEST_F(OverlayTest, CountdownFadesInCountsDownAndReleasesTheCarsAtSixSeconds) {
     struct Step {
         float t;
         std::vector<Shown> shown;
-        bool starting;   // the cars are still held afterwards
+        bool starting;  // the cars are still held afterwards
         float tAfter;
     };
     const Step timeline[] = {
-        {0.5f, {{1028, 1.0f}}, true, 0.5f},
-        {2.0f, {}, true, 2.0f},
-        {3.5f, {{1076, 0.5f}}, true, 3.5f},
-        {4.25f, {{1075, 0.25f}}, true, 4.25f},
-        {5.9f, {{1074, 0.9f}}, true, 5.9f},
-        {7.0f, {{1073, 1.0f}}, false, 7.0f},
-        {9.5f, {{1073, 0.5f}}, false, 9.5f},
-        {10.5f, {}, false, 0.0f},  // over: the timer returns to 0
+        {0.5f, {{1028, 1.0f}}, true, 0.5f},  {2.0f, {}, true, 2.0f},
+        {3.5f, {{1076, 0.5f}}, true, 3.5f},  {4.25f, {{1075, 0.25f}}, true, 4.25f},
+        {5.9f, {{1074, 0.9f}}, true, 5.9f},  {7.0f, {{1073, 1.0f}}, false, 7.0f},
+        {9.5f, {{1073, 0.5f}}, false, 9.5f}, {10.5f, {}, false, 0.0f},  // over: the timer returns to 0
     };
     for (const Step& s : timeline) {
         capture::Clear();

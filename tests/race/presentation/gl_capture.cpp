@@ -71,8 +71,8 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
         const bool second = first >= g_fontBase2 && first < g_fontBase2 + 256;
         const unsigned base = second ? g_fontBase2 : g_fontBase;
         const char* codes = static_cast<const char*>(lists);
-        g_texts.push_back({second ? 2 : 1, int((first - base) / 128), int(g_translateX),
-                           int(g_translateY), std::string(codes, codes + n)});
+        g_texts.push_back({second ? 2 : 1, int((first - base) / 128), int(g_translateX), int(g_translateY),
+                           std::string(codes, codes + n)});
     }
     Real<void (*)(GLsizei, GLenum, const GLvoid*)>("glCallLists")(n, type, lists);
 }

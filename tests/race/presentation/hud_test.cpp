@@ -62,8 +62,8 @@ TEST_F(HudTest, TextsShowLapsClocksAndPlaceInTheirFontsAndPlaces) {
     ASSERT_EQ(capture::Texts().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const Text& t = capture::Texts()[i];
-        EXPECT_EQ(t, expected[i]) << i << ": font " << t.font << " set " << t.set << " at " << t.x << ","
-                                  << t.y << " '" << t.text << "'";
+        EXPECT_EQ(t, expected[i]) << i << ": font " << t.font << " set " << t.set << " at " << t.x << "," << t.y << " '"
+                                  << t.text << "'";
     }
     // The lap counter shows 1 in the first lap too, then the laps counted.
     for (int laps : {1, 2, 4}) {
@@ -130,8 +130,7 @@ TEST_F(HudTest, PlaceTableOrdersByProgressWithTheExchangeSortsTies) {
     };
     const Case cases[] = {
         {{0, 0, 0, 0}, {0, 1, 2, 3}},  // at the start a level player counts as first
-        {{1, 2, 3, 4}, {3, 2, 1, 0}},
-        {{3, 1, 3, 3}, {0, 2, 3, 1}},
+        {{1, 2, 3, 4}, {3, 2, 1, 0}}, {{3, 1, 3, 3}, {0, 2, 3, 1}},
         {{2, 2, 3, 0}, {2, 1, 0, 3}},  // a larger progress passing two level cars swaps them
         {{1, 2, 2, 3}, {3, 2, 1, 0}},
     };

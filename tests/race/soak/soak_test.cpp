@@ -52,7 +52,7 @@ TEST_P(Soak, FourCarsRaceTenMinutesWithSoundBodiesGroundAndMemory) {
     const int track = GetParam();
     WriteTrack(track);
     ASSERT_TRUE(LoadRace(track));
-    g_lapCount = 1000;  // nobody finishes: everyone laps for the whole run
+    g_lapCount = 1000;                                          // nobody finishes: everyone laps for the whole run
     for (int f = 0; f < 6 * kFramesPerSecond; ++f) RaceStep();  // the grid
     g_raceStarting = false;
     ASSERT_NE(g_trackModel, nullptr);
