@@ -161,13 +161,7 @@ public:
     // Take, then append the record at the tail of the used list.
     T* TakeUsed() {
         T* r = Take();
-        if (!r) return nullptr;
-        r->prev = usedTail;
-        if (usedTail)
-            usedTail->next = r;
-        else
-            usedHead = r;
-        usedTail = r;
+        if (r) TChainAppendTail(usedHead, usedTail, r);
         return r;
     }
     // Gives back a record that sits on no list (its owner unlinked it).

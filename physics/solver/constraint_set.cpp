@@ -20,13 +20,7 @@ void ForEachRigid(TConstraintSet& set, F f) {
 void TConstraintSet::AppendBody(TBodyBase* body) {
     TBodyNode* node = &body->setNode;
     node->owner = body;
-    node->next = nullptr;
-    node->prev = lastBody;
-    if (lastBody)
-        lastBody->next = node;
-    else
-        firstBody = node;
-    lastBody = node;
+    TChainAppendTail(firstBody, lastBody, node);
     node->inList = 1;
     ++bodyCount;
     body->constraintSet = this;

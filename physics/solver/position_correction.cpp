@@ -114,7 +114,10 @@ void TRigidBody::RotatePointToward(const neV3& from, const neV3& to, int32_t app
 }
 
 void TRigidBody::ShiftPosition(const neV3& from, const neV3& to, int32_t applyNow, TCorrectionAccumulator* second) {
-    const neV3 shift = to - from;
+    MoveBy(to - from, applyNow, second);
+}
+
+void TRigidBody::MoveBy(const neV3& shift, int32_t applyNow, TCorrectionAccumulator* second) {
     if (applyNow) {
         Position() += shift;
         return;
@@ -148,11 +151,6 @@ void TRigidBody::ResolveRestingPenetration(int32_t slotIndex, int32_t normalOnly
     neV3 p2 = state.transform * slot.localPoint;
     neV3 q2 = *slot.partner->GetBodyToWorld() * slot.partnerLocalPoint;
     neV3 d2 = Overlap(p2, q2, n, normalOnly);
-    if (applyNow) {
-        Position() -= d2 * (kOwnShare * linearA * shareA);
-        if (partner) partner->Position() += d2 * (kSupportShare * linearB * shareB);
-        return;
-    }
-    correction.AddShift(-(d2 * (kOwnShare * linearA * shareA)));
-    if (partner) partner->correction.AddShift(d2 * (kSupportShare * linearB * shareB));
+    MoveBy(-(d2 * (kOwnShare * linearA * shareA)), applyNow, nullptr);
+    if (partner) partner->MoveBy(d2 * (kSupportShare * linearB * shareB), applyNow, nullptr);
 }

@@ -222,6 +222,8 @@ struct TRigidBody : public neRigidBody, public TBodyBase {
     // Moves the body by to - from: at once when applyNow, else into the
     // correction accumulator (and into `second` too when given).
     void ShiftPosition(const neV3& from, const neV3& to, int32_t applyNow, TCorrectionAccumulator* second);
+    // Moves the body by `shift`, the same way.
+    void MoveBy(const neV3& shift, int32_t applyNow, TCorrectionAccumulator* second);
     // Moves the body's position by (dx, dy, dz).
     void Translate(float dx, float dy, float dz);
 };

@@ -4,6 +4,7 @@
 
 #include "audio_files.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/openal_probe.h"
 #include "tests/support/scratch_folder.h"
 
 #include <AL/al.h>
@@ -44,22 +45,9 @@ private:
     std::unique_ptr<testsupport::InFolder> in_;
 };
 
-// One integer or float property of a source or a buffer, -1 when OpenAL gives none.
-inline int SourceInt(ALuint source, ALenum param) {
-    ALint v = -1;
-    alGetSourcei(source, param, &v);
-    return v;
-}
-inline float SourceFloat(ALuint source, ALenum param) {
-    float v = -1.0f;
-    alGetSourcef(source, param, &v);
-    return v;
-}
-inline int BufferInt(ALuint buffer, ALenum param) {
-    ALint v = -1;
-    alGetBufferi(buffer, param, &v);
-    return v;
-}
+using testsupport::BufferInt;
+using testsupport::SourceFloat;
+using testsupport::SourceInt;
 
 // Polls cond every 10 ms for up to seconds; true when it became true.
 template <typename Cond>

@@ -99,11 +99,7 @@ TEST_F(FrameOverARace, TheMenuMusicWaitsForAMenuFrameAboveFifteenFramesASecond) 
     std::filesystem::create_directories("base/music");
     ASSERT_TRUE(WriteOgg("base/music/menu.ogg", 22050, 1, 1.0));
     ASSERT_TRUE(g_menuMusic.Open("base/music/menu.ogg", true, true));
-    const auto playing = [] {
-        ALint state = 0;
-        alGetSourcei(g_menuMusic.sourceId, AL_SOURCE_STATE, &state);
-        return state == AL_PLAYING;
-    };
+    const auto playing = [] { return testsupport::SourcePlaying(g_menuMusic.sourceId); };
     g_gameScreen = ScreenMainMenu;
     const struct {
         float fps;

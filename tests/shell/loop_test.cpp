@@ -1,6 +1,7 @@
 // The program's life over the fake platform: idle turns and message turns,
 // the race hotkeys and their latch, window re-creation and the exit sequence.
 #include "shell_test_support.h"
+#include "tests/support/openal_probe.h"
 
 #include "game/audio_device.h"
 #include "game/game_sounds.h"
@@ -339,11 +340,7 @@ TEST_F(GameLoop, EscStopsTheRaceMusicAndPausesUnlessTheRaceIsOver) {
     Sound& music = g_raceMusic[2];
     ASSERT_TRUE(music.Open("race.wav", true, false));
     g_raceMusicIndex = 2;
-    auto playing = [&music] {
-        ALint state = 0;
-        alGetSourcei(music.sourceId, AL_SOURCE_STATE, &state);
-        return state == AL_PLAYING;
-    };
+    auto playing = [&music] { return testsupport::SourcePlaying(music.sourceId); };
     music.Play();
     g_gameScreen = ScreenRace;
     g_keys[PLAT_VK_ESCAPE] = true;
@@ -368,11 +365,7 @@ TEST_F(GameLoop, ThePauseMenuHoldsTheRaceLoopsAndContinuePlaysThemOn) {
     g_sndEngine[3].LoadWav("loop.wav", true);
     g_sndRain.LoadWav("loop.wav", true);
     g_sndSkid.LoadWav("loop.wav", true);
-    auto state = [](const SoundSource& s) {
-        ALint st = 0;
-        alGetSourcei(s.sourceId, AL_SOURCE_STATE, &st);
-        return st;
-    };
+    auto state = [](const SoundSource& s) { return testsupport::SourceInt(s.sourceId, AL_SOURCE_STATE); };
     g_sndEngine[0].Play();
     g_sndEngine[3].Play();
     g_sndRain.Play();  // the tyre loop was never started

@@ -9,6 +9,7 @@
 #include "game/game_sounds.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/flat_ground.h"
+#include "tests/support/openal_probe.h"
 #include "tools/basegen/sounds.h"
 
 #include <AL/al.h>
@@ -35,28 +36,16 @@ protected:
         g_soundOn = false;
     }
 
-    static ALint State(const SoundSource& s) {
-        ALint state = 0;
-        alGetSourcei(s.sourceId, AL_SOURCE_STATE, &state);
-        return state;
-    }
-    static bool Playing(const SoundSource& s) { return State(s) == AL_PLAYING; }
-    static float SourceFloat(const SoundSource& s, ALenum what) {
-        float v = -1;
-        alGetSourcef(s.sourceId, what, &v);
-        return v;
-    }
+    static ALint State(const SoundSource& s) { return testsupport::SourceInt(s.sourceId, AL_SOURCE_STATE); }
+    static bool Playing(const SoundSource& s) { return testsupport::SourcePlaying(s.sourceId); }
+    static float SourceFloat(const SoundSource& s, ALenum what) { return testsupport::SourceFloat(s.sourceId, what); }
     static neV3 SourceTriple(const SoundSource& s, ALenum what) {
         float v[3] = {};
         alGetSourcefv(s.sourceId, what, v);
         return neMakeV3(v[0], v[1], v[2]);
     }
     // Where in its samples the source plays (0 when stopped).
-    static int SampleOffset(const SoundSource& s) {
-        ALint offset = -1;
-        alGetSourcei(s.sourceId, AL_SAMPLE_OFFSET, &offset);
-        return offset;
-    }
+    static int SampleOffset(const SoundSource& s) { return testsupport::SourceInt(s.sourceId, AL_SAMPLE_OFFSET); }
     // Moves a playing source on to `sample`, so that a restart shows as a
     // jump back to the start, and slows it to a twentieth, so that it cannot
     // reach its end while the test runs, however slowly.
@@ -66,11 +55,9 @@ protected:
     }
     // Samples in the source's buffer.
     static int Samples(const SoundSource& s) {
-        ALint bytes = 0, bits = 16, channels = 1;
-        alGetBufferi(s.bufferId, AL_SIZE, &bytes);
-        alGetBufferi(s.bufferId, AL_BITS, &bits);
-        alGetBufferi(s.bufferId, AL_CHANNELS, &channels);
-        return bytes / (bits / 8) / channels;
+        using testsupport::BufferInt;
+        return BufferInt(s.bufferId, AL_SIZE) / (BufferInt(s.bufferId, AL_BITS) / 8) /
+               BufferInt(s.bufferId, AL_CHANNELS);
     }
 
 private:
