@@ -169,6 +169,42 @@ void GetContextBits(int* depthBits, int* stencilBits) {
     *stencilBits = s;
 }
 
+// SDL takes in a focus change that comes within 400 ms of a display mode
+// change only 200 ms later (unless the opposite change comes first); by
+// this many milliseconds after the box, any such change has been taken in.
+constexpr Uint32 kHeldFocusChangeMs = 250;
+// The longest wait after a box for the keyboard focus to come back.
+constexpr Uint32 kFocusReturnMs = 500;
+
+// Shows a box and returns SDL's result. SDL minimises a full-screen window
+// in a display mode of its own when it loses the keyboard focus, so that
+// the desktop gets its mode back while the player is in another program.
+// The game's own box takes the focus too, and answering it must leave the
+// game where it was: on screen, full screen, focused again. The box's focus
+// change reaches SDL only after the box, at the next event pump, so
+// minimising stays off until SDL has taken it in and given the focus back
+// to the window that had it, or the wait is over (the window manager gave
+// the focus to another window). The events taken in wait in SDL's queue for
+// the game.
+int ShowBoxLeavingWindowsAsTheyAre(const SDL_MessageBoxData& box, int* pressed) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
+    SDL_Window* focused = g_videoReady ? SDL_GetKeyboardFocus() : nullptr;
+    const int result = SDL_ShowMessageBox(&box, pressed);
+    const Uint32 start = SDL_GetTicks();
+    bool left = false;  // SDL saw the focus leave the window
+    while (focused && DisplayUsable()) {
+        SdlSyncDisplay();  // every event sent so far is queued for the game's connection
+        SDL_PumpEvents();
+        left = left || SDL_GetKeyboardFocus() != focused;
+        const Uint32 waited = SDL_GetTicks() - start;
+        const bool back = SDL_GetKeyboardFocus() == focused && (left || waited >= kHeldFocusChangeMs);
+        if (back || waited >= kFocusReturnMs) break;
+        SDL_Delay(10);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);  // back to the default or the environment's
+    return result;
+}
+
 int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_t flags) {
     bool yesNo = (flags & 0xF) == PLAT_MB_YESNO;
     const SDL_MessageBoxButtonData okButtons[] = {
@@ -198,7 +234,7 @@ int MessageBox(PlatWindow* owner, const char* text, const char* caption, uint32_
     int pressed = -1;
     // No way to show it (no display, or no fonts on the X server): the
     // common code says it on stderr instead.
-    if (SdlDisplayLost() || SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return 0;
+    if (SdlDisplayLost() || ShowBoxLeavingWindowsAsTheyAre(box, &pressed) != 0 || pressed < 0) return 0;
     return pressed;
 }
 

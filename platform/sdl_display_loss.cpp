@@ -1,4 +1,5 @@
-// Losing the X display (the server ends or the connection breaks).
+// The X display connection of the game's windows: losing it (the server
+// ends or the connection breaks), and a round trip on it.
 //
 // Left to Xlib, a broken connection ends the process through exit(1), whose
 // SDL shutdown then waits forever for replies from the dead server: the game
@@ -56,3 +57,7 @@ void SdlWatchWindowDisplay(SDL_Window* window) {
 }
 
 bool SdlDisplayLost() { return g_displayLost; }
+
+void SdlSyncDisplay() {
+    if (g_watchedDisplay && !g_displayLost) XSync(g_watchedDisplay, False);
+}

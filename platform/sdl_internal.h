@@ -23,3 +23,7 @@ void SdlWatchDisplayLoss();
 void SdlWatchWindowDisplay(SDL_Window* window);
 // True once the connection to the display was lost.
 bool SdlDisplayLost();
+// Waits until the display has sent every event it has for the game's
+// windows (a round trip on their connection); nothing before a window exists
+// or once the display is lost.
+void SdlSyncDisplay();

@@ -10,6 +10,8 @@ packages=(build-essential cmake pkg-config
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xauth xdotool imagemagick
+               openbox xfonts-base libxtst-dev  # message boxes over the full-screen game: a window manager,
+                                                # the fonts an X server needs to show a box, keys pressed by a test
                clang libclang-rt-dev)  # the fuzzing harnesses: clang and libFuzzer
 fi
 

@@ -11,34 +11,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
-extern char** environ;
-
 namespace {
-
-// Starts a program (looked up in PATH unless given with a path) with its
-// arguments and the environment entries, its stderr going to the file;
-// its process id, or -1.
-pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, const char* stderrFile) {
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
 
 class GameProcess : public ShellTest {
 protected:
@@ -48,16 +26,7 @@ protected:
     // Starts the game in the test's folder with extra environment entries;
     // its stderr goes to base/../stderr.txt.
     pid_t Start(const std::vector<std::string>& extraEnv) {
-        std::vector<std::string> env = extraEnv;  // these win over the inherited ones
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            bool replaced = false;
-            for (const std::string& x : extraEnv) {
-                replaced = replaced || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
-            }
-            if (!replaced) env.push_back(entry);
-        }
-        return Spawn({TARNVELO_BINARY}, env, "stderr.txt");
+        return testsupport::Spawn({TARNVELO_BINARY}, testsupport::EnvironmentWith(extraEnv), "stderr.txt");
     }
     // Waits up to `seconds` for the process; its exit status, or -1000 when
     // it did not end (it is killed then).

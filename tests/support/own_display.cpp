@@ -1,10 +1,14 @@
 #include "tests/support/own_display.h"
 
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
-
-#include <string>
 
 extern char** environ;
 
@@ -33,6 +37,65 @@ int StartOwnXServer(pid_t* server, const char* screen, const char* stderrFile) {
     while (*server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     return *server > 0 && !number.empty() ? std::stoi(number) : -1;
+}
+
+pid_t StartWindowManager(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return -1;
+    pid_t manager = Spawn({"openbox"}, EnvironmentWith({"DISPLAY=" + display}), nullptr);
+    // A window manager that runs announces itself on the root window.
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    bool managing = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (manager > 0 && !managing && std::chrono::steady_clock::now() < until &&
+           waitpid(manager, nullptr, WNOHANG) == 0) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                               &left, &data) == Success) {
+            managing = count == 1;
+            XFree(data);
+        }
+        if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(x);
+    if (manager > 0 && !managing) {
+        kill(manager, SIGTERM);
+        waitpid(manager, nullptr, 0);
+        manager = -1;
+    }
+    return manager;
+}
+
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, const char* stderrFile) {
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stderrFile) posix_spawn_file_actions_addopen(&actions, 2, stderrFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries) {
+    std::vector<std::string> env = entries;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& x : entries) {
+            const size_t nameEnd = x.find('=') + 1;
+            replaced = replaced || entry.compare(0, nameEnd, x, 0, nameEnd) == 0;
+        }
+        if (!replaced) env.push_back(entry);
+    }
+    return env;
 }
 
 }  // namespace testsupport
