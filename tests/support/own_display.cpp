@@ -39,27 +39,50 @@ int StartOwnXServer(pid_t* server, const char* screen, const char* stderrFile) {
     return *server > 0 && !number.empty() ? std::stoi(number) : -1;
 }
 
+namespace {
+
+// True once the window manager of the display announces itself on the root
+// window.
+bool Announced(Display* x) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool announced = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
+                                              &format, &count, &left, &data) == Success &&
+                           count == 1;
+    if (data) XFree(data);
+    return announced;
+}
+
+bool Viewable(Display* x, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
 pid_t StartWindowManager(const std::string& display) {
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return -1;
-    pid_t manager = Spawn({"openbox"}, EnvironmentWith({"DISPLAY=" + display}), nullptr);
-    // A window manager that runs announces itself on the root window.
-    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-    bool managing = false;
+    pid_t manager = Spawn({"openbox"}, EnvironmentWith({"DISPLAY=" + display}), "/dev/null");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (manager > 0 && !managing && std::chrono::steady_clock::now() < until &&
-           waitpid(manager, nullptr, WNOHANG) == 0) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                               &left, &data) == Success) {
-            managing = count == 1;
-            XFree(data);
-        }
-        if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto running = [&] { return manager > 0 && waitpid(manager, nullptr, WNOHANG) == 0; };
+    auto waiting = [&] { return std::chrono::steady_clock::now() < until && running(); };
+    while (waiting() && !Announced(x)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Announced, openbox may still be starting and leave a window mapped
+    // then unmapped for good: it manages once a probe window of the test's
+    // gets mapped, asked again every 200 ms.
+    Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    bool managing = false;
+    for (int attempt = 0; !managing && waiting(); ++attempt) {
+        if (attempt % 10 == 0) XMapWindow(x, probe);
+        XSync(x, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        managing = Announced(x) && Viewable(x, probe);
     }
+    XDestroyWindow(x, probe);
     XCloseDisplay(x);
     if (manager > 0 && !managing) {
         kill(manager, SIGTERM);
