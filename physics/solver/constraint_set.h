@@ -44,9 +44,9 @@ struct TConstraintSet {
 
     // Empty joint and body lists, state word 1.
     void Clear();
-    // Unlinks a body's node from the body list.
+    // Unlinks a body's node, linked into this set, from the body list.
     void RemoveBody(TBodyNode* node);
-    // Unlinks a joint from the joint list.
+    // Unlinks a joint of this set from the joint list.
     void RemoveJoint(TConstraint* joint);
     // Links the body's node at the end of the body list and points the
     // body at this set.

@@ -40,29 +40,13 @@ void TConstraintSet::Clear() {
 }
 
 void TConstraintSet::RemoveBody(TBodyNode* node) {
-    if (node->prev)
-        node->prev->next = node->next;
-    else if (firstBody == node)
-        firstBody = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else if (lastBody == node)
-        lastBody = node->prev;
-    node->next = node->prev = nullptr;
+    TChainUnlink(firstBody, lastBody, node);
     node->inList = 0;
     --bodyCount;
 }
 
 void TConstraintSet::RemoveJoint(TConstraint* joint) {
-    if (joint->prev)
-        joint->prev->next = joint->next;
-    else if (firstJoint == joint)
-        firstJoint = joint->next;
-    if (joint->next)
-        joint->next->prev = joint->prev;
-    else if (lastJoint == joint)
-        lastJoint = joint->prev;
-    joint->next = joint->prev = nullptr;
+    TChainUnlink(firstJoint, lastJoint, joint);
     joint->constraintSet = nullptr;
 }
 
