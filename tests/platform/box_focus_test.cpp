@@ -45,18 +45,20 @@ intptr_t RecordingProc(PlatWindow*, uint32_t message, uintptr_t, intptr_t lParam
 
 bool Minimised(intptr_t activateLParam) { return activateLParam != 0; }
 
-// The 32-bit items of a window property (empty when it is not set).
+// The items of a window property, 8- or 32-bit as it was stored (empty
+// when it is not set).
 std::vector<long> Property(Display* x, Window window, const char* name) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
     std::vector<long> items;
-    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 64, False, AnyPropertyType, &type, &format,
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 256, False, AnyPropertyType, &type, &format,
                            &count, &left, &data) == Success &&
-        data && format == 32) {
-        const long* values = reinterpret_cast<const long*>(data);
-        items.assign(values, values + count);
+        data) {
+        if (format == 32)
+            items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+        if (format == 8) items.assign(data, data + count);
     }
     if (data) XFree(data);
     return items;
@@ -81,17 +83,8 @@ Window ActiveWindow(Display* x) {
 
 // A window's title (its UTF-8 name, else its plain one).
 std::string Title(Display* x, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 256, False,
-                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &left, &data) == Success &&
-        data && format == 8) {
-        title.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data) XFree(data);
+    const std::vector<long> utf8 = Property(x, window, "_NET_WM_NAME");
+    std::string title(utf8.begin(), utf8.end());
     char* name = nullptr;
     if (title.empty() && XFetchName(x, window, &name) && name) title = name;
     if (name) XFree(name);
@@ -326,7 +319,11 @@ TEST_F(FullScreenGame, SwitchingToAnotherProgramStillMinimisesItAndSwitchingBack
     XSync(x_, False);
     ASSERT_TRUE(PumpUntil([&] { return ClientTitled(x_, "Another program") != None; }, 5));
     Activate(x_, other);
-    EXPECT_TRUE(PumpUntil([&] { return WmState(x_, game_) == "Iconic"; }, 5)) << Describe();
+    // The window manager's state can change before the game's connection
+    // brings the news, so the wait is for both.
+    auto toldMinimised = [] { return std::count_if(g_activations.begin(), g_activations.end(), Minimised) >= 1; };
+    PumpUntil([&] { return WmState(x_, game_) == "Iconic" && toldMinimised(); }, 5);
+    EXPECT_EQ(WmState(x_, game_), "Iconic") << Describe();
     EXPECT_GE(std::count_if(g_activations.begin(), g_activations.end(), Minimised), 1)
         << "the game was not told it was minimised";
 

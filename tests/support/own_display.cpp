@@ -68,8 +68,9 @@ pid_t StartWindowManager(const std::string& display) {
     if (!x) return -1;
     pid_t manager = Spawn({"openbox"}, EnvironmentWith({"DISPLAY=" + display}), "/dev/null");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto running = [&] { return manager > 0 && waitpid(manager, nullptr, WNOHANG) == 0; };
-    auto waiting = [&] { return std::chrono::steady_clock::now() < until && running(); };
+    auto waiting = [&] {  // openbox runs and the time is not up
+        return manager > 0 && std::chrono::steady_clock::now() < until && waitpid(manager, nullptr, WNOHANG) == 0;
+    };
     while (waiting() && !Announced(x)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Announced, openbox may still be starting and leave a window mapped
     // then unmapped for good: it manages once a probe window of the test's
@@ -80,7 +81,7 @@ pid_t StartWindowManager(const std::string& display) {
         if (attempt % 10 == 0) XMapWindow(x, probe);
         XSync(x, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        managing = Announced(x) && Viewable(x, probe);
+        managing = Viewable(x, probe);
     }
     XDestroyWindow(x, probe);
     XCloseDisplay(x);
