@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>  // before X11's macros
 
+#include "tests/support/x_property.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -45,45 +47,31 @@ intptr_t RecordingProc(PlatWindow*, uint32_t message, uintptr_t, intptr_t lParam
 
 bool Minimised(intptr_t activateLParam) { return activateLParam != 0; }
 
-// The items of a window property, 8- or 32-bit as it was stored (empty
-// when it is not set).
-std::vector<long> Property(Display* x, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 256, False, AnyPropertyType, &type, &format,
-                           &count, &left, &data) == Success &&
-        data) {
-        if (format == 32)
-            items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-        if (format == 8) items.assign(data, data + count);
-    }
-    if (data) XFree(data);
-    return items;
-}
+// How many times the game was told it was minimised.
+long TimesToldMinimised() { return std::count_if(g_activations.begin(), g_activations.end(), Minimised); }
+
+using testsupport::WindowProperty;
 
 // The window manager's name for the window's state: Normal or Iconic.
 std::string WmState(Display* x, Window window) {
-    const std::vector<long> state = Property(x, window, "WM_STATE");
+    const std::vector<long> state = WindowProperty(x, window, "WM_STATE");
     if (state.empty()) return "unset";
     return state[0] == NormalState ? "Normal" : state[0] == IconicState ? "Iconic" : "Withdrawn";
 }
 
 bool HasNetState(Display* x, Window window, const char* state) {
-    const std::vector<long> states = Property(x, window, "_NET_WM_STATE");
+    const std::vector<long> states = WindowProperty(x, window, "_NET_WM_STATE");
     return std::count(states.begin(), states.end(), long(XInternAtom(x, state, False))) > 0;
 }
 
 Window ActiveWindow(Display* x) {
-    const std::vector<long> active = Property(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW");
+    const std::vector<long> active = WindowProperty(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW");
     return active.empty() ? None : Window(active[0]);
 }
 
 // A window's title (its UTF-8 name, else its plain one).
 std::string Title(Display* x, Window window) {
-    const std::vector<long> utf8 = Property(x, window, "_NET_WM_NAME");
+    const std::vector<long> utf8 = WindowProperty(x, window, "_NET_WM_NAME");
     std::string title(utf8.begin(), utf8.end());
     char* name = nullptr;
     if (title.empty() && XFetchName(x, window, &name) && name) title = name;
@@ -94,7 +82,7 @@ std::string Title(Display* x, Window window) {
 // The windows the window manager manages.
 std::vector<Window> Clients(Display* x) {
     std::vector<Window> clients;
-    for (long client : Property(x, DefaultRootWindow(x), "_NET_CLIENT_LIST")) clients.push_back(Window(client));
+    for (long client : WindowProperty(x, DefaultRootWindow(x), "_NET_CLIENT_LIST")) clients.push_back(Window(client));
     return clients;
 }
 
@@ -301,8 +289,7 @@ TEST_F(FullScreenGame, AnsweredBoxesLeaveItOnScreenFullScreenAndFocused) {
         EXPECT_TRUE(PumpUntil([&] { return OnScreenAndFocused(); }, 5)) << Describe();
         PumpFor(0.5);  // long enough for any late focus change to arrive
         EXPECT_TRUE(OnScreenAndFocused()) << Describe();
-        EXPECT_EQ(std::count_if(g_activations.begin(), g_activations.end(), Minimised), 0)
-            << "the game was told it was minimised";
+        EXPECT_EQ(TimesToldMinimised(), 0) << "the game was told it was minimised";
         int width = 0, height = 0;
         PlatGetClientSize(window_, &width, &height);
         EXPECT_EQ(width, 800);
@@ -321,11 +308,9 @@ TEST_F(FullScreenGame, SwitchingToAnotherProgramStillMinimisesItAndSwitchingBack
     Activate(x_, other);
     // The window manager's state can change before the game's connection
     // brings the news, so the wait is for both.
-    auto toldMinimised = [] { return std::count_if(g_activations.begin(), g_activations.end(), Minimised) >= 1; };
-    PumpUntil([&] { return WmState(x_, game_) == "Iconic" && toldMinimised(); }, 5);
+    PumpUntil([&] { return WmState(x_, game_) == "Iconic" && TimesToldMinimised() >= 1; }, 5);
     EXPECT_EQ(WmState(x_, game_), "Iconic") << Describe();
-    EXPECT_GE(std::count_if(g_activations.begin(), g_activations.end(), Minimised), 1)
-        << "the game was not told it was minimised";
+    EXPECT_GE(TimesToldMinimised(), 1) << "the game was not told it was minimised";
 
     // The player switches back.
     Activate(x_, game_);

@@ -1,6 +1,6 @@
 #include "tests/support/own_display.h"
 
-#include <X11/Xlib.h>
+#include "tests/support/x_property.h"
 
 #include <chrono>
 #include <csignal>
@@ -43,18 +43,7 @@ namespace {
 
 // True once the window manager of the display announces itself on the root
 // window.
-bool Announced(Display* x) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool announced = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
-                                              &format, &count, &left, &data) == Success &&
-                           count == 1;
-    if (data) XFree(data);
-    return announced;
-}
+bool Announced(Display* x) { return WindowProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK").size() == 1; }
 
 bool Viewable(Display* x, Window window) {
     XWindowAttributes attributes;
